@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/frame_config.h"
+
+class InputWindow;
+
+// Rebuilds the channel samples of one frame at a time from the stream.
+class FrameDecoder {
+ public:
+  FrameDecoder();
+  ~FrameDecoder();
+  FrameDecoder(const FrameDecoder&) = delete;
+  FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+  // Allocates every buffer for the run; false when memory cannot be had.
+  bool Init(const FrameConfig& config);
+
+  // Reads the channel data of one frame of n samples from `in` (positioned
+  // after any random-access unit size) and reconstructs it. Damaged data never
+  // makes it read outside its buffers; it yields wrong samples instead.
+  // Returns 0, or non-zero when the frame cannot be decoded at all.
+  int DecodeFrame(InputWindow& in, int n, bool raFrame);
+
+  // The decoded samples of coded channel c (n entries).
+  const int32_t* ChannelData(int c) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
