@@ -7,6 +7,8 @@
 struct FrameConfig {
   int channels = 2;           // C
   int frameLength = 2048;     // N0, the nominal frame length
+  int bufferLength = 2048;    // longest frame that will actually occur: min(N0, samples), at least 1;
+                              // buffers are sized by it so a short stream never reserves N0 per channel
   int resolution = 16;        // W: 8, 16, 24 or 32
   int intResolution = 16;     // W_int: W, or 24 for float streams
   int32_t sampleRate = 44100;
