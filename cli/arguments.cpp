@@ -1,0 +1,45 @@
+#include "cli/arguments.h"
+
+const char* const kStdStreamName = " ";
+
+const char* DisplayName(const std::string& name) { return name == kStdStreamName ? "-" : name.c_str(); }
+
+namespace {
+
+bool IsDash(const std::string& s) { return s == "-"; }
+bool IsOptionText(const std::string& s) { return !s.empty() && s[0] == '-' && s != "-"; }
+std::string FileName(const std::string& s) { return IsDash(s) ? std::string(kStdStreamName) : s; }
+
+}  // namespace
+
+Arguments ParseArguments(const ArgList& args) {
+  Arguments out;
+  const size_t n = args.size();
+  if (n < 2) return out;
+  if (HasOption(args, "-h")) {
+    out.action = ArgAction::kHelp;
+    return out;
+  }
+  const std::string& last = args[n - 1];
+  if (IsOptionText(last)) return out;
+  if (n == 2) {
+    if (IsDash(last)) return out;
+    out.action = ArgAction::kRun;
+    out.input = last;
+    out.singleFile = true;
+    return out;
+  }
+  const std::string& before = args[n - 2];
+  if (IsDash(before) && IsDash(last)) return out;
+  if (IsOptionText(before)) {
+    if (IsDash(last)) return out;
+    out.action = ArgAction::kRun;
+    out.input = last;
+    out.singleFile = true;
+    return out;
+  }
+  out.action = ArgAction::kRun;
+  out.input = FileName(before);
+  out.output = FileName(last);
+  return out;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "cli/option_lookup.h"
+
+// Settings of -f for floating-point input.
+struct FloatOptions {
+  int acfMode = 1;     // 0..3
+  float acfGain = 0.0f;
+  int mlz = 1;         // 1: masked Lempel-Ziv coding on
+};
+
+// Reads -f# (and, for # = 6 or 7, the ACF gain in the following argument:
+// "0x" and a hexadecimal 23-bit mantissa with bit 23 set, or a decimal
+// number). Without -f the result is ACF mode 1 with MLZ on. Returns false
+// for a missing or out-of-range number, a missing or unusable gain, or a gain
+// of zero; the caller then refuses the run.
+bool ParseFloatOptions(const ArgList& args, FloatOptions& out);

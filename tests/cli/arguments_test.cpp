@@ -1,0 +1,52 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  ArgList args;
+  ArgAction action;
+  const char* input;
+  const char* output;
+  bool single;
+};
+
+TEST(Arguments, Rules) {
+  const Case cases[] = {
+      {{"orvane20"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "-v"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "-v", "-"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "-"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "-", "-"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "a.wav", "-o5"}, ArgAction::kUsage, "", "", false},
+      {{"orvane20", "a.wav"}, ArgAction::kRun, "a.wav", "", true},
+      {{"orvane20", "-v", "a.wav"}, ArgAction::kRun, "a.wav", "", true},
+      {{"orvane20", "a.wav", "b.als"}, ArgAction::kRun, "a.wav", "b.als", false},
+      {{"orvane20", "-v", "a.wav", "b.als"}, ArgAction::kRun, "a.wav", "b.als", false},
+      {{"orvane20", "-", "b.als"}, ArgAction::kRun, " ", "b.als", false},
+      {{"orvane20", "-x", "a.als", "-"}, ArgAction::kRun, "a.als", " ", false},
+      {{"orvane20", "x", "-", "b"}, ArgAction::kRun, " ", "b", false},
+      // -h wins over every other rule.
+      {{"orvane20", "-h"}, ArgAction::kHelp, "", "", false},
+      {{"orvane20", "-v", "-h", "-"}, ArgAction::kHelp, "", "", false},
+      {{"orvane20", "a.wav", "-h"}, ArgAction::kHelp, "", "", false},
+  };
+  for (const Case& c : cases) {
+    const Arguments a = ParseArguments(c.args);
+    std::string line;
+    for (const std::string& s : c.args) line += "'" + s + "' ";
+    EXPECT_EQ(a.action, c.action) << line;
+    if (c.action != ArgAction::kRun) continue;
+    EXPECT_EQ(a.input, c.input) << line;
+    EXPECT_EQ(a.output, c.output) << line;
+    EXPECT_EQ(a.singleFile, c.single) << line;
+  }
+}
+
+TEST(Arguments, DisplayNameShowsDashForTheStandardStream) {
+  EXPECT_STREQ(DisplayName(kStdStreamName), "-");
+  EXPECT_STREQ(DisplayName("a.wav"), "a.wav");
+}
+
+}  // namespace
