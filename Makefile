@@ -4,7 +4,7 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build check demo install bench fuzz clean deps
+.PHONY: all build check demo install bench bench-kernels fuzz clean deps
 
 all: build
 
@@ -26,6 +26,22 @@ demo: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Benchmarks (not tests). bench compares orvane20 with flac and wavpack on a
+# corpus built on demand in ~/.cache/orvane20-corpus (or $ORVANE_CORPUS);
+# options go in BENCH_ARGS, e.g. make bench BENCH_ARGS=--quick. When orvane20
+# does not build, the other coders are still measured.
+BENCH_ARGS ?=
+bench:
+	@$(MAKE) --no-print-directory build || echo "bench: orvane20 did not build" >&2
+	python3 bench/bench.py --orvane $(BUILD)/orvane20 $(BENCH_ARGS)
+
+# Google Benchmark micro-benchmarks of the hot kernels, in a build folder of their own.
+KERNEL_ARGS ?=
+bench-kernels:
+	cmake -S . -B $(BUILD)-kernels -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-kernels -j $(JOBS) --target kernels_bench
+	$(BUILD)-kernels/bench/kernels_bench $(KERNEL_ARGS)
 
 clean:
 	rm -rf $(BUILD)
