@@ -25,8 +25,7 @@ int OpenAudioFile(const char* path, AudioFile** out, int32_t mode) {
 
 size_t RequestBytes(size_t size, size_t count) {
   uint64_t bytes;
-  if (__builtin_mul_overflow(uint64_t(size), uint64_t(count), &bytes) || bytes > kMaxRequest)
-    bytes = kMaxRequest;
+  if (__builtin_mul_overflow(uint64_t(size), uint64_t(count), &bytes) || bytes > kMaxRequest) bytes = kMaxRequest;
   return static_cast<size_t>(bytes);
 }
 

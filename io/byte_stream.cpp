@@ -91,8 +91,7 @@ bool ByteStream::AttachAt(FILE* f, int64_t start) {
     return false;
   }
   if (start != 0) {
-    if (start < 0 || fseeko(f, static_cast<off_t>(start), SEEK_SET) != 0 ||
-        ftello(f) != static_cast<off_t>(start)) {
+    if (start < 0 || fseeko(f, static_cast<off_t>(start), SEEK_SET) != 0 || ftello(f) != static_cast<off_t>(start)) {
       std::fclose(f);
       Fail(kStreamSeekFailed);
       return false;

@@ -82,8 +82,8 @@ class InputFileStream : public ByteStream {
 
 // Open flags of OutputFileStream.
 enum OutputOpenFlags : uint32_t {
-  kOpenUpdate = 1u,   // open an existing file for update instead of creating it
-  kOpenNoCut = 2u,    // do not flush and cut the file at the current position on close
+  kOpenUpdate = 1u,  // open an existing file for update instead of creating it
+  kOpenNoCut = 2u,   // do not flush and cut the file at the current position on close
 };
 
 class OutputFileStream : public ByteStream {

@@ -73,7 +73,7 @@ TEST(InputFileStream, ErrorCodes) {
   EXPECT_FALSE(s.seek(-1, kSeekStart));
   EXPECT_EQ(s.lastError(), kStreamSeekFailed);
   EXPECT_FALSE(s.seek(0, 7));
-  EXPECT_FALSE(s.seek(INT64_MAX, kSeekEnd));  // target overflows
+  EXPECT_FALSE(s.seek(INT64_MAX, kSeekEnd));     // target overflows
   EXPECT_EQ(ReadFileBytes(path), Pattern(100));  // write on input left the file alone
 }
 

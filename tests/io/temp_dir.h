@@ -21,6 +21,7 @@ class TempDir {
     if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
   }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

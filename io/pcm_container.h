@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+#include "io/audio_file.h"
+#include "io/audio_format.h"
+
+// Recognition of the PCM containers: WAVE, AIFF, Sony Wave64, RF64 and raw.
+// The parsers interpret only what they need to find the audio; every other
+// byte in front of it is header, every byte behind it trailer.
+
+// The fields of a WAVE format chunk (also used for Wave64 and RF64).
+struct PcmFormatChunk {
+  uint16_t formatTag = 0;  // 1 integer PCM, 3 IEEE float (extensible form mapped to these)
+  uint16_t channels = 0;
+  uint32_t sampleRate = 0;
+  uint32_t byteRate = 0;       // not used
+  uint16_t blockAlign = 0;     // bytes per sample frame
+  uint16_t bitsPerSample = 0;  // container width in bits
+  uint16_t validBits = 0;      // extensible form: wValidBitsPerSample; else 0
+};
+
+// Each parser reads from byte 0 of `in` and returns the header size (offset of
+// the first audio byte, >= 0) or a negative code.
+//   ParseWave: -1 not "RIFF", -2 not "WAVE", -4 format tag not accepted, -5 any other failure.
+//   ParseAiff: -1 not "FORM", -2 not "AIFF", -3 first chunk not a usable "COMM", -5 no "SSND"
+//              or any other failure.
+//   ParseWave64, ParseRf64: -1 for every failure.
+int64_t ParseWave(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
+int64_t ParseAiff(AudioFile* in, int32_t& sampleRate, uint32_t& channels, int& bits, int64_t& samples);
+int64_t ParseWave64(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
+int64_t ParseRf64(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
+
+// Sample rate from an AIFF 80-bit extended value: the top 32 mantissa bits
+// shifted into place, rounded half up.
+int32_t AiffSampleRate(const uint8_t extended[10]);
+
+// Format of a headerless input, as given on the command line.
+struct RawFormat {
+  uint32_t channels = 2;
+  int sampleType = 0;      // 0 integer, 1 32-bit float
+  int wordLength = 16;     // bits per sample, 1..32
+  int intResolution = 16;  // not used: the word length is the stated depth of raw input
+  int32_t sampleRate = 44100;
+  uint8_t msbFirst = 0;
+  int64_t headerSize = 0;
+  int64_t trailerSize = 0;
+};
+
+// 0 on success, -1 when the file is not a supported sound file. Fills
+// `format`; sets lsbCheck when the stated depth is below the stored width (the
+// low bits of every sample are then zero); never clears it. Leaves the input
+// at byte 0.
+int AnalysePcm(AudioFile* in, bool rawMode, const RawFormat& raw, AudioFormat& format, bool& lsbCheck);
