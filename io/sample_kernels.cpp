@@ -1,0 +1,142 @@
+// Fast packers: the width and byte order are template parameters, so each
+// inner loop is a fixed sequence of byte loads and shifts that the compiler
+// turns into wide loads and, for mono and stereo, vector shuffles.
+#include <cstddef>
+#include <cstring>
+
+#include "io/sample_packing.h"
+
+namespace {
+
+template <int W, bool Msb>
+inline int32_t Load(const uint8_t* p) {
+  if (W == 1) return Msb ? int32_t(int8_t(p[0])) : int32_t(p[0]) - 128;
+  uint32_t v;
+  if (W == 2) {
+    v = Msb ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) : (uint32_t(p[1]) << 24) | (uint32_t(p[0]) << 16);
+    return int32_t(v) >> 16;
+  }
+  if (W == 3) {
+    v = Msb ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)
+            : (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
+    return int32_t(v) >> 8;
+  }
+  v = Msb ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3])
+          : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[0]);
+  return int32_t(v);
+}
+
+template <int W, bool Msb>
+inline void Store(int32_t x, uint8_t* p) {
+  uint32_t v = uint32_t(x);
+  if (W == 1) {
+    p[0] = uint8_t(Msb ? v : v + 128u);
+    return;
+  }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (W == 4) {
+    // One 32-bit store; the byte loop below defeats store merging when reversed.
+    const uint32_t o = Msb ? __builtin_bswap32(v) : v;
+    std::memcpy(p, &o, 4);
+    return;
+  }
+#endif
+  for (int b = 0; b < W; ++b) p[Msb ? W - 1 - b : b] = uint8_t(v >> (8 * b));
+}
+
+template <int W, bool Msb>
+void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64_t N) {
+  if (C == 1) {
+    int32_t* __restrict a = ch[0];
+    for (int64_t i = 0; i < N; ++i) a[i] = Load<W, Msb>(src + i * W);
+  } else if (C == 2) {
+    int32_t* __restrict a = ch[0];
+    int32_t* __restrict b = ch[1];
+    for (int64_t i = 0; i < N; ++i) {
+      a[i] = Load<W, Msb>(src + i * 2 * W);
+      b[i] = Load<W, Msb>(src + i * 2 * W + W);
+    }
+  } else {
+    // One channel at a time keeps the stores sequential; the loads stride.
+    const ptrdiff_t stride = ptrdiff_t(C) * W;
+    for (uint32_t j = 0; j < C; ++j) {
+      int32_t* __restrict a = ch[j];
+      const uint8_t* p = src + ptrdiff_t(j) * W;
+      for (int64_t i = 0; i < N; ++i) a[i] = Load<W, Msb>(p + i * stride);
+    }
+  }
+}
+
+template <int W, bool Msb>
+void Pack(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __restrict dst) {
+  if (C == 1) {
+    const int32_t* __restrict a = ch[0];
+    for (int64_t i = 0; i < N; ++i) Store<W, Msb>(a[i], dst + i * W);
+  } else if (C == 2) {
+    const int32_t* __restrict a = ch[0];
+    const int32_t* __restrict b = ch[1];
+    for (int64_t i = 0; i < N; ++i) {
+      Store<W, Msb>(a[i], dst + i * 2 * W);
+      Store<W, Msb>(b[i], dst + i * 2 * W + W);
+    }
+  } else {
+    const ptrdiff_t stride = ptrdiff_t(C) * W;
+    for (uint32_t j = 0; j < C; ++j) {
+      const int32_t* __restrict a = ch[j];
+      uint8_t* p = dst + ptrdiff_t(j) * W;
+      for (int64_t i = 0; i < N; ++i) Store<W, Msb>(a[i], p + i * stride);
+    }
+  }
+}
+
+template <bool Msb>
+void UnpackByWidth(const uint8_t* src, int32_t* const* ch, uint32_t C, int64_t N, int width) {
+  switch (width) {
+    case 1:
+      Unpack<1, Msb>(src, ch, C, N);
+      break;
+    case 2:
+      Unpack<2, Msb>(src, ch, C, N);
+      break;
+    case 3:
+      Unpack<3, Msb>(src, ch, C, N);
+      break;
+    default:
+      Unpack<4, Msb>(src, ch, C, N);
+      break;
+  }
+}
+
+template <bool Msb>
+void PackByWidth(const int32_t* const* ch, uint32_t C, int64_t N, int width, uint8_t* dst) {
+  switch (width) {
+    case 1:
+      Pack<1, Msb>(ch, C, N, dst);
+      break;
+    case 2:
+      Pack<2, Msb>(ch, C, N, dst);
+      break;
+    case 3:
+      Pack<3, Msb>(ch, C, N, dst);
+      break;
+    default:
+      Pack<4, Msb>(ch, C, N, dst);
+      break;
+  }
+}
+
+}  // namespace
+
+void UnpackSamples(const uint8_t* src, int32_t* const* ch, uint32_t C, int64_t N, int width, int msbFirst) {
+  if (msbFirst)
+    UnpackByWidth<true>(src, ch, C, N, width);
+  else
+    UnpackByWidth<false>(src, ch, C, N, width);
+}
+
+void PackSamples(const int32_t* const* ch, uint32_t C, int64_t N, int width, int msbFirst, uint8_t* dst) {
+  if (msbFirst)
+    PackByWidth<true>(ch, C, N, width, dst);
+  else
+    PackByWidth<false>(ch, C, N, width, dst);
+}
