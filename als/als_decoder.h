@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "als/als_mp4_options.h"
+#include "als/codec_properties.h"
+#include "als/stream_header.h"
+#include "core/frame_decoder.h"
+#include "io/audio_file.h"
+#include "io/audio_format.h"
+#include "io/input_window.h"
+
+// One decompression run: the stream header, the two files and the frame
+// loop. Without an output file it verifies: everything is decoded and the
+// CRC checked, nothing is written.
+class AlsDecoder {
+ public:
+  AlsDecoder() = default;
+  ~AlsDecoder();
+  AlsDecoder(const AlsDecoder&) = delete;
+  AlsDecoder& operator=(const AlsDecoder&) = delete;
+
+  // fromMp4: the stream was rebuilt from an MP4 file, so its sample count,
+  // header and trailer may be held by the AlsMp4Options record.
+  int OpenInput(const char* path, bool fromMp4);
+  int OpenOutput(const char* path);
+
+  // 0, or 1 when the stream is not valid.
+  int ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts);
+  // F, or -2.
+  int64_t PrepareDecoding(const AlsMp4Options& opts);
+  // 0, or non-zero when the frame cannot be decoded or written.
+  int DecodeFrame();
+  // The trailer size, or -1.
+  int64_t FinishDecoding(const AlsMp4Options& opts);
+  // 0 when the CRC matched (or the stream has none).
+  int CrcMismatch() const { return crcMismatch_ ? 1 : 0; }
+  // The whole run after ReadHeader: 0, 1 for a CRC mismatch, or a negative code.
+  int64_t DecodeFile(const AlsMp4Options& opts);
+
+  int CloseFiles();
+
+  const StreamHeader& Header() const { return h_; }
+  int64_t Frames() const { return frames_; }
+  const std::vector<uint32_t>& UnitSizes() const { return unitSizes_; }
+
+ private:
+  bool CheckAgainstFileLength() const;
+  bool AllocateBuffers();
+
+  StreamHeader h_;
+  bool headerRead_ = false;
+  bool prepared_ = false;
+  bool fromMp4_ = false;
+  int64_t samples_ = 0;
+  int64_t frames_ = 0;
+  int64_t lastLength_ = 0;
+  int64_t units_ = 0;
+  int64_t headerEnd_ = 0;         // stream position after trailer_size
+  int64_t trailerPos_ = -1;       // stream position of the trailer bytes
+  std::vector<uint32_t> unitSizes_;
+  uint32_t storedCrc_ = 0;
+  uint32_t crc_ = 0;
+  bool crcMismatch_ = false;
+  int64_t nextFrame_ = 0;
+
+  AudioFile* in_ = nullptr;
+  AudioFile* out_ = nullptr;
+  bool inOwned_ = false;
+  bool outOwned_ = false;
+
+  FrameDecoder coder_;
+  InputWindow window_;
+  std::vector<uint8_t> copy_;                // header and trailer copies
+  std::vector<uint8_t> staging_;             // one frame of PCM bytes
+  std::vector<const int32_t*> writePtrs_;    // output channel j -> its coded channel's samples
+};

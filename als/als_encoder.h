@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "als/encoder_settings.h"
+#include "als/header_derivation.h"
+#include "core/frame_encoder.h"
+#include "io/audio_file.h"
+#include "io/audio_format.h"
+
+// One compression run: the settings, the two files, the stream header and
+// the frame loop. Failures are results, never output.
+class AlsEncoder {
+ public:
+  AlsEncoder() = default;
+  ~AlsEncoder();
+  AlsEncoder(const AlsEncoder&) = delete;
+  AlsEncoder& operator=(const AlsEncoder&) = delete;
+
+  // Files. 0 on success, non-zero when the file cannot be opened.
+  int OpenInput(const char* path);
+  // mp4: the stream is the intermediate file of an MP4 output; oafi: its MP4
+  // file keeps the PCM header and trailer in an 'oafi' record.
+  int OpenOutput(const char* path, bool mp4, bool oafi);
+  // Recognises the input container and takes its format; 0, or -1 when the
+  // file is not a supported sound file.
+  int AnalyseInput(AudioFormat& format);
+
+  // Setters; each returns the value it stored.
+  int32_t SetFrameLength(int32_t n);
+  int16_t SetMaxOrder(int32_t k);
+  bool SetAdaptiveOrder(int v);
+  bool SetEmptyLsbCheck(int v);
+  bool SetRawMode(int v);
+  bool SetMsbFirst(int v);
+  bool SetBgmc(int v);
+  bool SetMccOnly(int v);
+  bool SetLtp(int v);
+  bool SetMlz(int v);
+  int16_t SetJointStereo(int v);
+  int16_t SetRandomAccess(int r);
+  int16_t SetRaLocation(int u);  // returns the stored ra_flag
+  int32_t SetChannels(int64_t c);
+  int16_t SetSampleType(int t);
+  int16_t SetWordLength(int w);
+  int32_t SetSampleRate(int64_t r);
+  int64_t SetHeaderSize(int64_t h);
+  int64_t SetTrailerSize(int64_t t);
+  // list holds `count` 1-based channel numbers; returns the stored count.
+  int32_t SetChannelOrder(int32_t count, const int32_t* list);
+  int32_t SetMccGroups(int s);
+  int16_t SetRlsLms(int z);
+  int16_t SetBlockSwitching(int g);
+  int16_t SetAcf(int mode, float gain);  // returns the stored mode
+  bool SetCrc(int v);
+
+  // Getters for the front end (the -7 preset, the reports).
+  const EncoderSettings& Settings() const { return s_; }
+  int32_t GetFrameLength() const { return s_.frameLength; }
+  int16_t GetMaxOrder() const { return s_.maxOrder; }
+  int16_t GetRandomAccess() const { return s_.randomAccess; }
+  int32_t GetSampleRate() const { return s_.sampleRate; }
+  int32_t GetChannels() const { return s_.channels; }
+  int16_t GetBlockSwitching() const { return s_.bsLevel; }
+  int16_t GetResolution() const { return s_.resolution; }
+  bool GetFloating() const { return s_.Floating(); }
+  int64_t GetSamples() const { return s_.samples; }
+  // After WriteHeader: the derived stream (frames, random-access distance, header fields).
+  const DerivedStream& Derived() const { return d_; }
+
+  // Header step: F on success, or -2 .. -7.
+  int64_t WriteHeader();
+  // Reads, codes and writes the next frame: 0, or 1 on failure.
+  int EncodeFrame();
+  // After the last frame: the trailer size, or -1.
+  int64_t FinishEncoding();
+  // The whole run after the settings: 0, or a negative code.
+  int64_t EncodeFile();
+
+  // Current positions of the input and output files.
+  void GetFileSizes(int64_t& pcmSize, int64_t& alsSize);
+  // Closes the files this object opened; non-zero when closing one failed.
+  int CloseFiles();
+
+ private:
+  bool AllocateBuffers();
+  int StartRandomAccessUnit();
+  int EndFrame(int64_t frameBytes);
+  bool PatchUnitSize();
+
+  EncoderSettings s_;
+  DerivedStream d_;
+
+  AudioFile* in_ = nullptr;
+  AudioFile* out_ = nullptr;
+  bool inOwned_ = false;
+  bool outOwned_ = false;
+  bool mp4_ = false;
+  bool oafi_ = false;
+
+  bool headerWritten_ = false;
+  int64_t trailerPos_ = 0;      // output position of the trailer placeholder
+  uint32_t crc_ = 0;
+  int64_t nextFrame_ = 0;
+  int64_t unitBytes_ = 0;       // bytes of the current random-access unit
+  int64_t unitFieldPos_ = -1;   // output position of the open ra_unit_size (ra_flag 1)
+  std::vector<uint32_t> unitSizes_;  // ra_flag 2: sizes for the header table
+
+  FrameEncoder coder_;
+  std::vector<uint8_t> scratch_;     // header copies and placeholders
+  std::vector<uint8_t> staging_;     // one frame of PCM bytes
+  std::vector<uint8_t> frameBytes_;  // one coded frame
+  std::vector<int32_t*> readPtrs_;   // input channel j -> its coded channel's buffer
+};

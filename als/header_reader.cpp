@@ -1,0 +1,250 @@
+// The decoder's header steps: reading and checking the stream header,
+// preparing the run (PCM header out, trailer skipped, CRC, unit table, aux
+// data, buffers) and finishing it (trailer out, CRC verdict).
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "als/als_decoder.h"
+#include "als/byte_copy.h"
+#include "als/header_constants.h"
+#include "core/crc32.h"
+#include "io/sample_packing.h"
+
+namespace {
+
+bool ReadExactly(void* p, size_t n, AudioFile* f) { return n == 0 || ReadItems(p, 1, n, f) == n; }
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Takes away `part` from `avail`; false when the rest of the file cannot hold it.
+bool Take(uint64_t& avail, uint64_t part) {
+  if (part > avail) return false;
+  avail -= part;
+  return true;
+}
+
+bool FitsInt64(uint64_t v) { return v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()); }
+
+// Copies `size` bytes at `offset` of the file `path` to `out`: the PCM header
+// or trailer of a stream rebuilt from an MP4 file, which stay in that file.
+bool CopyFromSource(const std::string& path, uint64_t offset, uint64_t size, AudioFile* out,
+                    std::vector<uint8_t>& buffer) {
+  if (size == 0) return true;
+  if (!FitsInt64(offset) || !FitsInt64(size)) return false;
+  AudioFile* src = nullptr;
+  if (OpenAudioFileForReading(path.c_str(), &src) != 0) return false;
+  const int64_t length = AudioFileSize(src);
+  const bool ok = length >= 0 && static_cast<uint64_t>(length) >= offset &&
+                  static_cast<uint64_t>(length) - offset >= size &&
+                  SeekAudioFile(src, static_cast<int64_t>(offset), 0) == 0 &&
+                  CopyFileBytes(src, out, static_cast<int64_t>(size), buffer);
+  CloseAudioFile(src);
+  return ok;
+}
+
+}  // namespace
+
+// A stream must be able to hold what its header announces: the PCM header
+// and trailer, the CRC, the unit table and at least one byte per channel and
+// frame (every block takes a byte). Checking this first means a damaged or
+// hostile header is refused before any buffer is sized by it.
+bool AlsDecoder::CheckAgainstFileLength() const {
+  const int64_t length = AudioFileSize(in_);
+  if (length < headerEnd_) return false;
+  uint64_t avail = static_cast<uint64_t>(length - headerEnd_);
+  if (h_.headerSize != kKeptOutside && !Take(avail, h_.headerSize)) return false;
+  if (h_.trailerSize != kKeptOutside && !Take(avail, h_.trailerSize)) return false;
+  if (h_.crcEnabled && !Take(avail, 4)) return false;
+  if (h_.randomAccess > 0 && (h_.raFlag == 1 || h_.raFlag == 2) &&
+      !Take(avail, 4 * static_cast<uint64_t>(units_)))
+    return false;
+  return static_cast<uint64_t>(frames_) <= avail / h_.channels;
+}
+
+int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts) {
+  if (!in_ || headerRead_) return 1;
+  if (SeekAudioFile(in_, 0, 0) != 0) return 1;
+  uint8_t fixed[kFixedHeaderBytes];
+  if (!ReadExactly(fixed, sizeof fixed, in_) || !UnpackFixedHeader(fixed, h_)) return 1;
+
+  if (h_.samples == kKeptOutside) {
+    if (!fromMp4_ || !FitsInt64(opts.totalSamples)) return 1;
+    samples_ = static_cast<int64_t>(opts.totalSamples);
+  } else {
+    samples_ = h_.samples;
+  }
+  // Tools this decoder cannot undo yet, and sample widths no PCM file has.
+  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
+
+  if (h_.chanConfig) {
+    uint8_t info[2];
+    if (!ReadExactly(info, 2, in_)) return 1;
+    h_.chanConfigInfo = static_cast<uint16_t>(info[0] << 8 | info[1]);
+  }
+  if (h_.chanSort) {
+    const size_t n = ChannelTableBytes(h_.channels);
+    try {
+      std::vector<uint8_t> table(n);
+      if (!ReadExactly(table.data(), n, in_)) return 1;
+      UnpackChannelTable(table.data(), n, h_);
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    if (!IsChannelPermutation(h_.chanPos, h_.channels)) return 1;
+  }
+  uint8_t sizes[kSizeFieldsBytes];
+  if (!ReadExactly(sizes, sizeof sizes, in_)) return 1;
+  h_.headerSize = BigEndian32(sizes);
+  h_.trailerSize = BigEndian32(sizes + 4);
+  if (!fromMp4_ && (h_.headerSize == kKeptOutside || h_.trailerSize == kKeptOutside)) return 1;
+  if (fromMp4_ && ((h_.headerSize == kKeptOutside && !FitsInt64(opts.headerSize)) ||
+                   (h_.trailerSize == kKeptOutside && !FitsInt64(opts.trailerSize))))
+    return 1;
+  headerEnd_ = TellAudioFile(in_);
+
+  if (h_.channels < 2) h_.jointStereo = false;
+  frames_ = FrameCount(samples_, h_.frameLength);
+  lastLength_ = LastFrameLength(samples_, h_.frameLength);
+  units_ = RandomAccessUnitCount(frames_, h_.randomAccess);
+  if (units_ < 0 || !CheckAgainstFileLength()) return 1;
+
+  format = AudioFormat();
+  format.fileType = h_.fileType;
+  format.msbFirst = h_.msbFirst ? 1 : 0;
+  format.channels = h_.channels;
+  format.resolution = static_cast<int16_t>(h_.resolution);
+  format.intResolution = static_cast<int16_t>(h_.floating ? 24 : h_.resolution);
+  format.floating = h_.floating ? 1 : 0;
+  format.samples = samples_;
+  format.sampleRate = static_cast<int32_t>(h_.sampFreq);
+  format.headerSize =
+      h_.headerSize == kKeptOutside ? static_cast<int64_t>(opts.headerSize) : int64_t(h_.headerSize);
+  format.trailerSize =
+      h_.trailerSize == kKeptOutside ? static_cast<int64_t>(opts.trailerSize) : int64_t(h_.trailerSize);
+
+  props = CodecProperties();
+  props.frameLength = static_cast<int32_t>(h_.frameLength);
+  props.adaptiveOrder = h_.adaptOrder;
+  props.jointStereo = h_.jointStereo;
+  props.bsLevel = static_cast<uint8_t>(h_.bsLevel);
+  props.randomAccess = h_.randomAccess;
+  props.bgmc = h_.bgmc;
+  props.maxOrder = h_.maxOrder;
+  props.mcc = h_.mcCoding;
+  props.ltp = h_.ltp;
+  props.raFlag = h_.raFlag;
+  props.crcEnabled = h_.crcEnabled;
+  headerRead_ = true;
+  return 0;
+}
+
+bool AlsDecoder::AllocateBuffers() {
+  try {
+    FrameConfig cfg;
+    cfg.channels = static_cast<int>(h_.channels);
+    cfg.frameLength = static_cast<int>(h_.frameLength);
+    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h_.frameLength, samples_)));
+    cfg.resolution = h_.resolution;
+    cfg.intResolution = h_.floating ? 24 : h_.resolution;
+    cfg.sampleRate = static_cast<int32_t>(h_.sampFreq);
+    cfg.maxOrder = h_.maxOrder;
+    cfg.adaptiveOrder = h_.adaptOrder;
+    cfg.lsbCheck = false;
+    cfg.bgmc = h_.bgmc;
+    cfg.sbPart = h_.sbPart;
+    cfg.jointStereo = h_.jointStereo;
+    cfg.bsLevel = h_.bsLevel;
+    cfg.coefTable = h_.coefTable;
+    cfg.ltp = h_.ltp;
+    cfg.mccGroups = h_.mcCoding ? 1 : 0;
+    cfg.rlsLms = h_.rlsLms ? 1 : 0;
+    cfg.floating = h_.floating;
+    cfg.raDistance = h_.randomAccess;
+    if (!coder_.Init(cfg)) return false;
+    staging_.assign(static_cast<size_t>(h_.channels) * cfg.bufferLength * PcmBytesPerSample(h_.resolution), 0);
+    writePtrs_.assign(h_.channels, nullptr);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
+  if (!headerRead_ || prepared_) return -2;
+  const uint64_t headerBytes = h_.headerSize == kKeptOutside ? opts.headerSize : h_.headerSize;
+  const uint64_t trailerBytes = h_.trailerSize == kKeptOutside ? opts.trailerSize : h_.trailerSize;
+  try {
+    const uint64_t most = std::max<uint64_t>({headerBytes, trailerBytes, 4 * static_cast<uint64_t>(units_), 4});
+    copy_.assign(static_cast<size_t>(std::min<uint64_t>(most, kCopyBufferBytes)), 0);
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+
+  // 1. PCM header bytes to the output (a verification pass only skips them).
+  if (SeekAudioFile(in_, headerEnd_, 0) != 0) return -2;
+  if (h_.headerSize == kKeptOutside) {
+    if (out_ && !CopyFromSource(opts.sourcePath, opts.headerOffset, opts.headerSize, out_, copy_)) return -2;
+  } else if (out_ ? !CopyFileBytes(in_, out_, h_.headerSize, copy_) : !SkipFileBytes(in_, h_.headerSize)) {
+    return -2;
+  }
+  // 2. The trailer waits until the last frame.
+  if (h_.trailerSize != kKeptOutside) {
+    trailerPos_ = TellAudioFile(in_);
+    if (trailerPos_ < 0 || !SkipFileBytes(in_, h_.trailerSize)) return -2;
+  }
+  // 3. CRC.
+  if (h_.crcEnabled) {
+    uint8_t crc[4];
+    if (!ReadExactly(crc, 4, in_)) return -2;
+    storedCrc_ = BigEndian32(crc);
+    InitCrcTable();
+    crc_ = kCrcStart;
+  }
+  // 4. Unit-size table.
+  if (h_.randomAccess > 0 && h_.raFlag == 2) {
+    try {
+      unitSizes_.resize(static_cast<size_t>(units_));
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+    const size_t perChunk = copy_.size() / 4;
+    for (size_t done = 0; done < unitSizes_.size();) {
+      const size_t n = std::min(perChunk, unitSizes_.size() - done);
+      if (!ReadExactly(copy_.data(), 4 * n, in_)) return -2;
+      for (size_t i = 0; i < n; ++i) unitSizes_[done + i] = BigEndian32(copy_.data() + 4 * i);
+      done += n;
+    }
+  }
+  // 5. Auxiliary data is not used.
+  if (h_.auxData) {
+    uint8_t size[4];
+    if (!ReadExactly(size, 4, in_)) return -2;
+    const uint32_t aux = BigEndian32(size);
+    if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return -2;
+  }
+  // 6. Buffers, and the frames start here.
+  if (frames_ > 0) {
+    if (!AllocateBuffers()) return -2;
+    window_.Attach(in_);
+  }
+  prepared_ = true;
+  nextFrame_ = 0;
+  return frames_;
+}
+
+int64_t AlsDecoder::FinishDecoding(const AlsMp4Options& opts) {
+  if (!prepared_) return -1;
+  int64_t trailer;
+  if (h_.trailerSize != kKeptOutside) {
+    trailer = h_.trailerSize;
+    if (out_ && (SeekAudioFile(in_, trailerPos_, 0) != 0 || !CopyFileBytes(in_, out_, trailer, copy_))) return -1;
+  } else {
+    trailer = static_cast<int64_t>(opts.trailerSize);
+    if (out_ && !CopyFromSource(opts.sourcePath, opts.trailerOffset, opts.trailerSize, out_, copy_)) return -1;
+  }
+  crcMismatch_ = h_.crcEnabled && static_cast<uint32_t>(~crc_) != storedCrc_;
+  return trailer;
+}

@@ -1,0 +1,121 @@
+// The encoder's header step and its finishing step: the stream header with
+// the PCM header bytes, placeholders for what is only known at the end (the
+// trailer, the CRC, the random-access unit table), and filling them in.
+#include <algorithm>
+#include <new>
+
+#include "als/als_encoder.h"
+#include "als/byte_copy.h"
+#include "als/header_constants.h"
+#include "core/crc32.h"
+#include "io/sample_packing.h"
+
+namespace {
+
+bool WriteAll(const uint8_t* p, size_t n, AudioFile* f) {
+  return n == 0 || WriteItems(p, 1, n, f) == n;
+}
+
+}  // namespace
+
+bool AlsEncoder::AllocateBuffers() {
+  const StreamHeader& h = d_.header;
+  const bool table = d_.raDistance > 0 && h.raFlag == 2;
+  try {
+    // One buffer serves the packed header, the PCM header and trailer copies
+    // and the placeholders, in pieces of at most 1 MiB.
+    int64_t copy = std::max<int64_t>({d_.headerBytes, d_.trailerBytes, table ? 4 * d_.units : 0, 4});
+    copy = std::min(copy, kCopyBufferBytes);
+    scratch_.assign(std::max<size_t>(PackedHeaderBytes(h) + 4, static_cast<size_t>(copy)), 0);
+    if (table) unitSizes_.reserve(static_cast<size_t>(d_.units));
+    if (d_.frames == 0) return true;
+
+    FrameConfig cfg;
+    cfg.channels = static_cast<int>(h.channels);
+    cfg.frameLength = static_cast<int>(h.frameLength);
+    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h.frameLength, s_.samples)));
+    cfg.resolution = h.resolution;
+    cfg.intResolution = h.resolution;
+    cfg.sampleRate = s_.sampleRate;
+    cfg.maxOrder = h.maxOrder;
+    cfg.adaptiveOrder = h.adaptOrder;
+    cfg.lsbCheck = s_.lsbCheck;
+    cfg.bgmc = h.bgmc;
+    cfg.sbPart = h.sbPart;
+    cfg.jointStereo = h.jointStereo;
+    cfg.bsLevel = h.bsLevel;
+    cfg.coefTable = h.coefTable;
+    cfg.ltp = false;
+    cfg.mccGroups = 0;
+    cfg.mccOnly = false;
+    cfg.rlsLms = 0;
+    cfg.floating = false;
+    cfg.raDistance = d_.raDistance;
+    if (!coder_.Init(cfg)) return false;
+
+    const size_t frameBytes =
+        static_cast<size_t>(cfg.channels) * cfg.bufferLength * PcmBytesPerSample(cfg.resolution);
+    staging_.assign(frameBytes, 0);
+    frameBytes_.reserve(frameBytes + frameBytes / 8 + 64);
+    readPtrs_.assign(h.channels, nullptr);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+int64_t AlsEncoder::WriteHeader() {
+  if (!in_ || !out_ || headerWritten_) return kHeaderWriteFailed;
+  const int rc = DeriveStream(s_, oafi_, d_);
+  if (rc != 0) return rc;
+  if (!AllocateBuffers()) return kHeaderMemoryError;
+  if (!mp4_ && static_cast<uint64_t>(s_.samples) >= kKeptOutside) return kTooManySamples;
+
+  const StreamHeader& h = d_.header;
+  const size_t packed = PackStreamHeader(h, scratch_.data(), scratch_.size());
+  if (packed == 0 || !WriteAll(scratch_.data(), packed, out_)) return kHeaderWriteFailed;
+
+  // The PCM header: the input starts with it.
+  if (SeekAudioFile(in_, 0, 0) != 0) return kHeaderWriteFailed;
+  if (oafi_) {
+    if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kHeaderWriteFailed;
+  } else if (!CopyFileBytes(in_, out_, d_.headerBytes, scratch_)) {
+    return kHeaderWriteFailed;
+  }
+
+  trailerPos_ = TellAudioFile(out_);
+  if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kHeaderWriteFailed;
+  if (h.crcEnabled) {
+    InitCrcTable();
+    crc_ = kCrcStart;
+    if (!WriteZeroBytes(out_, 4, scratch_)) return kHeaderWriteFailed;
+  }
+  if (d_.raDistance > 0 && h.raFlag == 2 && !WriteZeroBytes(out_, 4 * d_.units, scratch_))
+    return kHeaderWriteFailed;
+
+  headerWritten_ = true;
+  nextFrame_ = 0;
+  unitBytes_ = 0;
+  unitFieldPos_ = -1;
+  return d_.frames;
+}
+
+int64_t AlsEncoder::FinishEncoding() {
+  if (!headerWritten_) return -1;
+  const StreamHeader& h = d_.header;
+  if (SeekAudioFile(out_, trailerPos_, 0) != 0) return -1;
+  if (oafi_) {
+    SeekAudioFile(in_, s_.trailerSize, 1);
+  } else if (!CopyFileBytes(in_, out_, d_.trailerBytes, scratch_)) {
+    return -1;
+  }
+  if (h.crcEnabled && WriteU32BE(~crc_, out_) != 1) return -1;
+  if (d_.raDistance > 0 && h.raFlag == 2) {
+    for (int64_t u = 0; u < d_.units; ++u) {
+      const uint32_t size = u < static_cast<int64_t>(unitSizes_.size()) ? unitSizes_[static_cast<size_t>(u)] : 0;
+      if (WriteU32BE(size, out_) != 1) return -1;
+    }
+  }
+  if (SeekAudioFile(out_, 0, 2) != 0) return -1;
+  return s_.trailerSize;
+}

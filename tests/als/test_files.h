@@ -1,0 +1,70 @@
+#pragma once
+// Small files for the codec-object tests: PCM files built in memory, temp
+// paths, whole-file reads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace als_test {
+
+inline std::string TempPath(const std::string& name) {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "als_" + t->test_suite_name() + "_" + t->name() + "_" + name;
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void PutLE(std::vector<uint8_t>& v, uint32_t x, int n) {
+  for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+inline void PutBE(std::vector<uint8_t>& v, uint32_t x, int n) {
+  for (int i = n - 1; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+inline uint32_t GetBE32(const std::vector<uint8_t>& v, size_t at) {
+  return uint32_t(v[at]) << 24 | uint32_t(v[at + 1]) << 16 | uint32_t(v[at + 2]) << 8 | v[at + 3];
+}
+
+// A canonical WAVE file (44-byte header) of `channels` x `bits` integer PCM
+// with `audio` bytes of sample data followed by `trailer`.
+inline std::vector<uint8_t> Wave(int channels, int rate, int bits, const std::vector<uint8_t>& audio,
+                                 const std::vector<uint8_t>& trailer = {}) {
+  std::vector<uint8_t> v;
+  const int align = channels * bits / 8;
+  v.insert(v.end(), {'R', 'I', 'F', 'F'});
+  PutLE(v, static_cast<uint32_t>(36 + audio.size() + trailer.size()), 4);
+  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLE(v, 16, 4);
+  PutLE(v, 1, 2);
+  PutLE(v, static_cast<uint32_t>(channels), 2);
+  PutLE(v, static_cast<uint32_t>(rate), 4);
+  PutLE(v, static_cast<uint32_t>(rate * align), 4);
+  PutLE(v, static_cast<uint32_t>(align), 2);
+  PutLE(v, static_cast<uint32_t>(bits), 2);
+  v.insert(v.end(), {'d', 'a', 't', 'a'});
+  PutLE(v, static_cast<uint32_t>(audio.size()), 4);
+  v.insert(v.end(), audio.begin(), audio.end());
+  v.insert(v.end(), trailer.begin(), trailer.end());
+  return v;
+}
+
+// Bytes 0, 1, 2, ... of length n (a recognisable trailer or header).
+inline std::vector<uint8_t> Ramp(size_t n, uint8_t start = 0) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(start + i);
+  return v;
+}
+
+}  // namespace als_test
