@@ -2,7 +2,44 @@
 
 #include <cstdio>
 
-int RunOrvane(int, char**) {
-  std::fprintf(stderr, "Usage: orvane20 [options] infile [outfile]\nFor help, type: orvane20 -h\n");
-  return 1;
+#include "cli/arguments.h"
+#include "cli/decode_flow.h"
+#include "cli/encode_flow.h"
+#include "cli/help_text.h"
+#include "cli/report_numbers.h"
+#include "cli/run_context.h"
+#include "cli/temp_files.h"
+
+int RunOrvane(int argc, char** argv) {
+  RunContext ctx;
+  ctx.args.assign(argv, argv + argc);
+  const Arguments names = ParseArguments(ctx.args);
+  if (names.action == ArgAction::kUsage) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  if (names.action == ArgAction::kHelp) {
+    PrintHelp(stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  ctx.input = names.input;
+  ctx.output = names.output;
+  ctx.singleFile = names.singleFile;
+  ctx.verbose = HasOption(ctx.args, "-v");
+  ctx.extract = HasOption(ctx.args, "-x");
+  ctx.infoOnly = HasOption(ctx.args, "-I");
+  ctx.mp4 = HasOption(ctx.args, "-MP4");
+  ctx.forceOafi = HasOption(ctx.args, "-OAFI");
+  ctx.deleteInput = HasOption(ctx.args, "-d");
+  if (ctx.infoOnly) ctx.verbose = true;
+  // Nothing but the audio may go to a standard output that carries it.
+  if (ctx.OutputIsStd()) ctx.verbose = false;
+  ctx.startMs = ClockMilliseconds();
+
+  InstallTempFileCleanup();
+  const int status = ctx.extract ? RunDecoding(ctx) : RunEncoding(ctx);
+  RemoveAllTempFiles();
+  std::fflush(stdout);
+  return status;
 }

@@ -1,0 +1,6 @@
+#pragma once
+#include "cli/run_context.h"
+
+// The decompression run (-x): header, stream report (-v, -I), decoding with
+// progress and the CRC verdict, and the end step. Returns the exit status.
+int RunDecoding(RunContext& ctx);

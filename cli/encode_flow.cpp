@@ -1,0 +1,39 @@
+#include "cli/encode_flow.h"
+
+#include <cstdio>
+
+#include "als/als_encoder.h"
+#include "cli/compress_steps.h"
+#include "cli/encoding_options.h"
+#include "cli/mp4_runs.h"
+#include "cli/output_name.h"
+#include "cli/reports.h"
+#include "cli/run_start.h"
+
+int RunEncoding(RunContext& ctx) {
+  AlsEncoder enc;
+  if (ctx.singleFile && !EncodeOutputName(ctx.input, ctx.mp4, ctx.output)) {
+    std::fprintf(stderr, "\nFile %s doesn't seem to be a supported sound file!\n", ctx.input.c_str());
+    return 2;
+  }
+  ctx.mp4 = IsMp4Run(ctx.mp4, false, ctx.singleFile, ctx.input, ctx.output);
+  if (const int refused = CheckMp4Run(ctx)) return refused;
+  if (const int failed = PrepareStandardStreams(ctx)) return failed;
+
+  if (enc.OpenInput(ctx.inputPath.c_str()) != 0) {
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+    return 1;
+  }
+  if (HasOption(ctx.args, "-R")) ApplyRawFormatOptions(ctx.args, enc);
+  AudioFormat format;
+  if (enc.AnalyseInput(format) != 0) {
+    std::fprintf(stderr, "\nFile type of %s is not supported!\n", DisplayName(ctx.input));
+    return 2;
+  }
+  if (ctx.infoOnly) {
+    PrintPcmProperties(stdout, DisplayName(ctx.input), format);
+    std::fflush(stdout);
+    return 0;
+  }
+  return CompressAnalysedInput(ctx, enc, format);
+}

@@ -1,0 +1,28 @@
+#include "cli/run_start.h"
+
+#include <cstdio>
+
+#include "cli/std_streams.h"
+#include "cli/temp_files.h"
+
+int PrepareStandardStreams(RunContext& ctx) {
+  ctx.inputPath = ctx.input;
+  ctx.outputPath = ctx.output;
+  if (ctx.InputIsStd()) {
+    std::string spool;
+    if (!CreateTempFile(spool) || !SpoolStdinToFile(spool)) {
+      std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+      return 1;
+    }
+    ctx.inputPath = spool;
+  }
+  if (ctx.OutputIsStd()) {
+    std::string spool;
+    if (!CreateTempFile(spool)) {
+      std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+      return 1;
+    }
+    ctx.outputPath = spool;
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+"""Argument rules, help text and the name checks of single-file mode."""
+import os
+
+from cli_support import Checker, WorkDir, write_wav
+
+USAGE = b"Usage: orvane20 [options] infile [outfile]\nFor help, type: orvane20 -h\n"
+
+
+def main():
+    c = Checker()
+    with WorkDir() as w:
+        # Rules 1 and 3-6: the short usage on stderr, exit 1, nothing on stdout.
+        for args in ([], ["-v"], ["-v", "-"], ["-"], ["-", "-"], ["a.wav", "-o5"], ["-x", "-v", "-"]):
+            rc, out, err = w.run(args)
+            c.equal((rc, out, err), (1, b"", USAGE), "usage for %r" % args)
+
+        # -h anywhere wins, also over errors in the line.
+        for args in (["-h"], ["-v", "-h", "-"], ["a.wav", "-h"], ["-h", "-x", "-f9", "-", "-"]):
+            rc, out, err = w.run(args)
+            c.equal((rc, err), (0, b""), "help exit for %r" % args)
+            c.check(out.startswith(b"\norvane20 - MPEG-4 Audio Lossless Coding (ALS), Travenor Codec"
+                                   b"\n  Version 20 for Win32"), "help head for %r" % args)
+        rc, out, _ = w.run(["-h"])
+        text = out.decode()
+        for line in ("\nUsage: orvane20 [options] infile [outfile]\n",
+                     "\n  If outfile is '-', the output will be written to stdout. If infile is '-',",
+                     "\n  -x  : Extract (all options except -v and -MP4 are ignored)\nEncoding Options:",
+                     "\n  -z# : RLSLMS mode (default = 0: no RLSLMS mode,  1-quick, 2-medium 3-best )"
+                     "\nMP4 File Format Support:",
+                     "\n  -OAFI:Force to embed meta box with oafi record\nAudio file support:",
+                     "\n  -I  : Show info only, no (de)compression (add -x for compressed files)\n"
+                     "\nExamples:\n  orvane20 -v sound.wav",
+                     "\n  orvane20 -I -x sound.als\n"):
+            c.check(line in text, "help contains %r" % line)
+        c.check(text.endswith("\n  orvane20 -I -x sound.als\n"), "help ends with the last example")
+        c.check("Copyright" in text, "help has credit lines")
+
+        # Single-file names that are refused (exit 2); no file is created.
+        write_wav(w.file("a.wave"), frames=100)
+        write_wav(w.file("x.Wav"), frames=100)
+        for name in ("a.wave", ".wav", "x.Wav", "abcd", "a.wav.", "noext"):
+            rc, out, err = w.run([name])
+            c.equal((rc, err), (2, ("\nFile %s doesn't seem to be a supported sound file!\n" % name).encode()),
+                    "encode name %s" % name)
+        for name in ("a.wav", ".als", "a.Als", "a.alsx"):
+            rc, out, err = w.run(["-x", name])
+            c.equal((rc, err), (2, ("\nFile %s does't seem to be an ALS file (.als or .mp4)!\n" % name).encode()),
+                    "decode name %s" % name)
+        # With two names any input name is accepted: the content decides.
+        rc, _, err = w.run(["-I", "a.wave", "b.als"])
+        c.equal((rc, err), (0, b""), "two names take any input name")
+
+        # A missing input is an open failure.
+        rc, _, err = w.run(["missing.wav"])
+        c.equal((rc, err), (1, b"\nUnable to open file missing.wav for reading!\n"), "missing input")
+
+        # MP4 runs are refused before any file is created.
+        write_wav(w.file("m.wav"), frames=100)
+        before = sorted(os.listdir(w.path))
+        for args in (["-MP4", "m.wav"], ["m.wav", "m.mp4"], ["m.wav", "m.MP4"], ["-x", "m.mp4"],
+                     ["-x", "-MP4", "m.als", "m.wav"]):
+            rc, out, err = w.run(args)
+            c.equal((rc, err), (1, b"\nMP4 file format is not supported yet.\n"), "mp4 refused %r" % args)
+        c.equal(sorted(os.listdir(w.path)), before, "mp4 refusal creates no file")
+
+        # Not a sound file at all.
+        with open(w.file("junk.wav"), "wb") as f:
+            f.write(b"RIFF\x04\x00\x00\x00JUNK")
+        rc, _, err = w.run(["junk.wav"])
+        c.equal((rc, err), (2, b"\nFile type of junk.wav is not supported!\n"), "unsupported file")
+        c.check(not os.path.exists(w.file("junk.als")), "no output for an unsupported file")
+
+        c.equal(w.leftover_temp_files(), [], "no temporary files left")
+    c.done()
+
+
+if __name__ == "__main__":
+    main()
