@@ -2,8 +2,109 @@
 
 #include <cstdio>
 
-// Compression arrives with the frame coder.
-int CompressAnalysedInput(RunContext&, AlsEncoder&, const AudioFormat&) {
-  std::fprintf(stderr, "\nCompression is not available yet.\n");
-  return 1;
+#include "als/als_encoder.h"
+#include "cli/encoding_options.h"
+#include "cli/progress.h"
+#include "cli/report_numbers.h"
+#include "cli/reports.h"
+#include "cli/run_end.h"
+#include "cli/same_file.h"
+#include "cli/verify_flow.h"
+
+namespace {
+
+// Message for a negative encoding result.
+void ReportEncodingFailure(int64_t result, const std::string& compressedName) {
+  switch (result) {
+    case -2:
+      std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(compressedName));
+      break;
+    case -3:
+      std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");
+      break;
+    case -4:
+      std::fprintf(stderr, "\nERROR: Number of samples exceeds the limit of 0xffffffff in ALS format.\n");
+      break;
+    case -5:
+      std::fprintf(stderr, "\nERROR: File header is too big for ALS format!\n");
+      break;
+    case -6:
+      std::fprintf(stderr, "\nERROR: File trailer is too big for ALS format!\n");
+      break;
+    case -7:
+      std::fprintf(stderr, "\nERROR: Memory error!\n");
+      break;
+    default:
+      std::fprintf(stderr, "\nERROR: Unexpected error.\n");
+      break;
+  }
+}
+
+// The header, every frame with the progress display, and the finishing step.
+int64_t EncodeWithProgress(AlsEncoder& enc) {
+  const int64_t frames = enc.WriteHeader();
+  if (frames < 0) return frames;
+  ProgressDisplay progress(frames, stdout);
+  for (int64_t i = 1; i <= frames; ++i) {
+    if (enc.EncodeFrame() != 0) return -2;
+    progress.FrameDone(i);
+  }
+  if (enc.FinishEncoding() < 0) return -2;
+  progress.Complete();
+  return 0;
+}
+
+}  // namespace
+
+int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& format) {
+  if (!ApplyEncodingOptions(ctx.args, format, enc)) {
+    std::fprintf(stderr, "\nInvalid -f option.\n");
+    return 1;
+  }
+
+  // Opening the output truncates it: never let that destroy the input.
+  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
+    return 1;
+  }
+  if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+    return 1;
+  }
+
+  int64_t result;
+  if (ctx.verbose) {
+    std::printf("\nPCM file: %s", DisplayName(ctx.input));
+    std::printf("\nALS file: %s", DisplayName(ctx.output));
+    std::printf("\n\nEncoding...   0%%");
+    std::fflush(stdout);
+    result = EncodeWithProgress(enc);
+  } else {
+    result = enc.EncodeFile();
+  }
+  if (result < 0) {
+    enc.CloseFiles();
+    std::fflush(stdout);
+    ReportEncodingFailure(result, ctx.output);
+    return 1;
+  }
+
+  ctx.playingTime = PlayingTime(format);
+  if (ctx.verbose) {
+    int64_t pcmSize = 0, alsSize = 0;
+    enc.GetFileSizes(pcmSize, alsSize);
+    PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
+  }
+
+  if (HasOption(ctx.args, "-c")) {
+    const int k = VerifyEncoding(ctx, enc);
+    if (k < 0) return -k;  // the check could not run
+    return FinishRun(ctx, k);
+  }
+  // The last buffered bytes reach the file only when it is closed.
+  if (enc.CloseFiles() != 0) {
+    ReportEncodingFailure(-2, ctx.output);
+    return 1;
+  }
+  return FinishRun(ctx, 0);
 }
