@@ -7,7 +7,8 @@
 #include "cli/reports.h"
 
 std::string OriginalFormatName(const AudioFormat& format, bool fromMp4, const AlsMp4Options& opts) {
-  const int type = fromMp4 ? opts.fileType : format.fileType;
+  // 0xFF in the MP4 record means: the stream header's own file type.
+  const int type = fromMp4 && opts.fileType != 0xFF ? opts.fileType : format.fileType;
   if (fromMp4 && type == kFileMime && !opts.mimeType.empty()) {
     std::string name = opts.mimeType;
     for (char& c : name) {
