@@ -2,17 +2,103 @@
 
 #include <cstdio>
 
+#include "als/als_decoder.h"
 #include "cli/mp4_runs.h"
 #include "cli/output_name.h"
+#include "cli/progress.h"
+#include "cli/report_numbers.h"
+#include "cli/reports.h"
+#include "cli/run_end.h"
+#include "cli/run_start.h"
+#include "cli/same_file.h"
+#include "cli/stream_report.h"
+
+namespace {
+
+// Every frame with the progress display, then the finishing step, which also
+// runs for a stream without frames so that its trailer is written.
+int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContext& ctx) {
+  const int64_t frames = dec.PrepareDecoding(opts);
+  if (frames < 0) return frames;
+  if (frames > 0) {
+    std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", DisplayName(ctx.input));
+    std::printf("\nPCM file: %s\n", DisplayName(ctx.output));
+    std::printf("\nDecoding...   0%%");
+    std::fflush(stdout);
+    ProgressDisplay progress(frames, stdout);
+    for (int64_t i = 1; i <= frames; ++i) {
+      if (dec.DecodeFrame() != 0) return -2;
+      progress.FrameDone(i);
+    }
+  }
+  if (dec.FinishDecoding(opts) < 0) return -2;
+  return dec.CrcMismatch() ? 1 : 0;
+}
+
+}  // namespace
 
 int RunDecoding(RunContext& ctx) {
+  AlsDecoder dec;
+  AlsMp4Options opts;
   if (ctx.singleFile && !IsCompressedFileName(ctx.input)) {
     std::fprintf(stderr, "\nFile %s does't seem to be an ALS file (.als or .mp4)!\n", ctx.input.c_str());
     return 2;
   }
   ctx.mp4 = IsMp4Run(ctx.mp4, true, ctx.singleFile, ctx.input, ctx.output);
   if (const int refused = CheckMp4Run(ctx)) return refused;
-  // The decoding steps arrive with the decoder object.
-  std::fprintf(stderr, "\nDecompression is not available yet.\n");
-  return 1;
+  if (const int failed = PrepareStandardStreams(ctx)) return failed;
+
+  if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) {
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+    return 1;
+  }
+  AudioFormat format;
+  CodecProperties props;
+  if (dec.ReadHeader(format, props, opts) != 0) {
+    dec.CloseFiles();
+    std::fprintf(stderr, "\nERROR: %s is not a valid ALS file!\n", DisplayName(ctx.input));
+    return 2;
+  }
+  ctx.playingTime = PlayingTime(format);
+  if (ctx.verbose) {
+    if (ctx.infoOnly) std::printf("\nInfo on %s\n", DisplayName(ctx.input));
+    PrintStreamProperties(stdout, format, props, ctx.mp4, opts);
+    if (ctx.infoOnly) {
+      dec.CloseFiles();
+      std::fflush(stdout);
+      return 0;
+    }
+  }
+
+  if (ctx.singleFile) {
+    ctx.output = DecodeOutputName(ctx.input, format.fileType);
+    ctx.outputPath = ctx.output;
+  }
+  // Opening the output truncates it: never let that destroy the input.
+  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
+    dec.CloseFiles();
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
+    return 1;
+  }
+  if (dec.OpenOutput(ctx.outputPath.c_str()) != 0) {
+    dec.CloseFiles();
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+    return 1;
+  }
+
+  int64_t result = ctx.verbose ? DecodeWithProgress(dec, opts, ctx) : dec.DecodeFile(opts);
+  // The last buffered bytes reach the file only when it is closed.
+  if (dec.CloseFiles() != 0 && result >= 0) result = -2;
+  if (result < 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(ctx.output));
+    return 1;
+  }
+  const bool mismatch = result == 1;
+  if (ctx.verbose) {
+    PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
+  } else if (mismatch && props.crcEnabled) {
+    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", DisplayName(ctx.input));
+  }
+  return FinishRun(ctx, mismatch ? 1 : 0);
 }
