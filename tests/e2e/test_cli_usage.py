@@ -53,6 +53,12 @@ def main():
         # A missing input is an open failure.
         rc, _, err = w.run(["missing.wav"])
         c.equal((rc, err), (1, b"\nUnable to open file missing.wav for reading!\n"), "missing input")
+        rc, _, err = w.run(["-x", "missing.als"])
+        c.equal((rc, err), (1, b"\nUnable to open file missing.als for reading!\n"), "missing stream")
+        write_wav(w.file("notals.als"), frames=10)
+        rc, _, err = w.run(["-x", "notals.als"])
+        c.equal((rc, err), (2, b"\nERROR: notals.als is not a valid ALS file!\n"), "invalid stream")
+        c.check(not os.path.exists(w.file("notals.wav")), "no output for an invalid stream")
 
         # MP4 runs are refused before any file is created.
         write_wav(w.file("m.wav"), frames=100)
@@ -70,6 +76,13 @@ def main():
         c.equal((rc, err), (2, b"\nFile type of junk.wav is not supported!\n"), "unsupported file")
         c.check(not os.path.exists(w.file("junk.als")), "no output for an unsupported file")
 
+        # -f errors come after the analysis.
+        write_wav(w.file("f.wav"), frames=100)
+        for args in (["-f9", "f.wav"], ["-f7", "0", "f.wav", "f.als"], ["-f6", "0x7FFFFF", "f.wav", "f.als"],
+                     ["-f", "f.wav"]):
+            rc, _, err = w.run(args)
+            c.equal((rc, err), (1, b"\nInvalid -f option.\n"), "invalid -f %r" % args)
+        c.check(not os.path.exists(w.file("f.als")), "no output after a bad -f")
         c.equal(w.leftover_temp_files(), [], "no temporary files left")
     c.done()
 
