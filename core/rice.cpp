@@ -3,6 +3,7 @@
 #include "core/rice.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -82,17 +83,118 @@ void RicePut(int32_t v, unsigned k, BitWriter& w) { PutOne(v, k > 31 ? 31 : k, w
 
 int32_t RiceGet(unsigned k, BitReader& r) { return GetOne(k > 31 ? 31 : k, r); }
 
+namespace {
+
+inline void StoreBigEndian64(uint8_t* p, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+#else
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+#endif
+}
+
+}  // namespace
+
 uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
   if (k > 31) k = 31;
   const uint64_t before = BitsWritten(w);
-  for (int i = 0; i < count; ++i) PutOne(v[i], k, w);
+  const uint32_t signBit = k ? 1u << (k - 1) : 0u;
+  int i = 0;
+  while (i < count) {
+    // Fast mode: the codes collect in the low `bits` bits of a 64-bit
+    // accumulator that starts with the used bits of the current byte; after
+    // each code the accumulator is stored as eight bytes (zeros after the
+    // last bit, which keeps the writer's invariant) and the whole bytes are
+    // passed. A short code moves at most 4 bytes, so `safe` codes fit.
+    const ptrdiff_t room = w.end - w.cur;
+    const int64_t safe = room >= 16 ? (room - 8) / 4 : 0;
+    const int stop = static_cast<int>(count - i < safe ? count : i + safe);
+    uint8_t* cur = w.cur;
+    unsigned bits = w.bitPos;
+    uint64_t acc = static_cast<uint64_t>(*cur >> (8 - bits));
+    for (; i < stop; ++i) {
+      const uint32_t neg = v[i] < 0 ? ~0u : 0u;
+      const uint32_t u = static_cast<uint32_t>(v[i]) ^ neg;
+      uint64_t q;
+      uint32_t rest;
+      if (k == 0) {
+        q = 2 * static_cast<uint64_t>(u) + (neg & 1u);
+        rest = 0;
+      } else {
+        q = u >> (k - 1);
+        rest = (~neg & signBit) | (u & (signBit - 1u));
+      }
+      if (q + k >= 32) break;  // a long code: written below
+      const unsigned len = static_cast<unsigned>(q) + 1 + k;
+      acc = (acc << len) | (((uint64_t{1} << q) - 1u) << (k + 1)) | rest;
+      bits += len;  // at most 7 + 32
+      StoreBigEndian64(cur, acc << (64 - bits));
+      cur += bits >> 3;
+      bits &= 7;
+    }
+    w.cur = cur;
+    w.bitPos = bits;
+    if (i < count) PutOne(v[i++], k, w);  // near the end of the buffer, or a long code
+  }
   return BitsWritten(w) - before;
 }
+
+namespace {
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+  return (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) | (uint64_t(p[3]) << 32) |
+         (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) | (uint64_t(p[6]) << 8) | uint64_t(p[7]);
+}
+
+}  // namespace
 
 uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r) {
   if (k > 31) k = 31;
   const uint64_t before = BitsRead(r);
-  for (int i = 0; i < count; ++i) v[i] = GetOne(k, r);
+  const uint32_t signBit = k ? 1u << (k - 1) : 0u;
+  int i = 0;
+  while (i < count) {
+    const uint8_t* base = r.cur;
+    const ptrdiff_t room = r.end - base;
+    if (room >= 16) {
+      // Fast mode: a 64-bit window of which the top `avail` bits are unread,
+      // reloaded from the buffer only where eight whole bytes remain.
+      const uint64_t reloadLimit = static_cast<uint64_t>(room - 8) * 8;
+      uint64_t pos = r.bitPos;  // bits from base
+      uint64_t win = LoadBigEndian64(base) << pos;
+      unsigned avail = 64 - r.bitPos;
+      while (i < count) {
+        unsigned ones = LeadingOnes(win);
+        unsigned len = ones + 1 + k;
+        if (len > avail) {
+          if (pos >= reloadLimit) break;
+          win = LoadBigEndian64(base + (pos >> 3)) << (pos & 7);
+          avail = 64 - static_cast<unsigned>(pos & 7);
+          ones = LeadingOnes(win);
+          len = ones + 1 + k;
+          if (len > avail) break;  // a prefix longer than the window
+        }
+        // (branch-free: the sign is a coin toss for the predictor)
+        uint32_t value;
+        if (k == 0) {
+          value = (ones >> 1) ^ (0u - (ones & 1u));
+        } else {
+          const uint32_t rest = static_cast<uint32_t>((win << (ones + 1)) >> (64 - k));
+          const uint32_t u = (ones << (k - 1)) | (rest & (signBit - 1u));
+          value = u ^ (((rest >> (k - 1)) & 1u) - 1u);
+        }
+        v[i++] = static_cast<int32_t>(value);
+        pos += len;
+        avail -= len;
+        win = (win << (len - 1)) << 1;  // len may be 64
+      }
+      r.cur = base + (pos >> 3);
+      r.bitPos = static_cast<unsigned>(pos & 7);
+      if (i == count) break;
+    }
+    v[i++] = GetOne(k, r);  // near the end of the buffer, or a long prefix
+  }
   return BitsRead(r) - before;
 }
 

@@ -104,6 +104,44 @@ TEST(RiceCode, FastCodersMatchReferenceForEveryParameter) {
   }
 }
 
+TEST(RiceCode, BlockCodersAtBufferEdges) {
+  // Exactly sized buffers (the data plus the writer's four spare bytes, the
+  // reader's buffer ending with the data) take the careful paths near the end.
+  std::mt19937 rng(77);
+  for (unsigned k : {0u, 3u, 12u, 31u}) {
+    for (int count : {1, 7, 40, 300}) {
+      const std::vector<int32_t> v = RandomValues(k, count, rng);
+      uint64_t bits = 0;
+      for (int32_t x : v) bits += RiceCodeBits(x, k);
+      const size_t bytes = (bits + 7) / 8;
+      std::vector<uint8_t> ref(bytes + 64), exact(bytes + 4);
+      BitWriter wr, we;
+      InitBits(ref.data(), ref.size(), 1, wr);
+      InitBits(exact.data(), exact.size(), 1, we);
+      for (int32_t x : v) RicePutRef(x, k, wr);
+      EXPECT_EQ(RicePutBlock(v.data(), k, count, we), bits);
+      ASSERT_FALSE(we.overflow) << k << " " << count;
+      ASSERT_EQ(FinishBits(we), bytes);
+      ASSERT_EQ(std::vector<uint8_t>(ref.begin(), ref.begin() + bytes),
+                std::vector<uint8_t>(exact.begin(), exact.begin() + bytes)) << k << " " << count;
+
+      std::vector<int32_t> back(count);
+      BitReader r;
+      InitBits(exact.data(), bytes, r);
+      EXPECT_EQ(RiceGetBlock(back.data(), k, count, r), bits);
+      EXPECT_EQ(back, v);
+      EXPECT_FALSE(r.overrun);
+
+      // too small: the writer stops and says so, without touching past its end
+      std::vector<uint8_t> small(bytes / 2 + 1);
+      BitWriter ws;
+      InitBits(small.data(), small.size(), 1, ws);
+      RicePutBlock(v.data(), k, count, ws);
+      EXPECT_TRUE(ws.overflow) << k << " " << count;
+    }
+  }
+}
+
 TEST(RiceCode, ExtremeValuesWithSmallParameters) {
   // The extremes with k = 5 have prefixes of 2^27 - 1 ones (16 MiB), far
   // beyond any look-ahead; k = 0 (2^32 ones) would be too big for a test.
