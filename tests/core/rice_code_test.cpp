@@ -58,8 +58,8 @@ std::vector<int32_t> RandomValues(unsigned k, int count, std::mt19937& rng) {
     x = static_cast<int32_t>(val);
   }
   // the extremes where their prefix stays short, else prefixes of ~4096 ones
-  v[0] = k >= 20 ? INT32_MIN : -(int32_t{1} << (k + 11));
-  v[1] = k >= 20 ? INT32_MAX : (int32_t{1} << (k + 11)) - 1;
+  if (count > 0) v[0] = k >= 20 ? INT32_MIN : -(int32_t{1} << (k + 11));
+  if (count > 1) v[1] = k >= 20 ? INT32_MAX : (int32_t{1} << (k + 11)) - 1;
   return v;
 }
 
