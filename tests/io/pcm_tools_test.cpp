@@ -20,7 +20,7 @@ bool RunTool(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>
 
 struct ToolCase {
   const char* tool;
-  const char* make;  // command making "in.<ext>"; %s is the directory
+  const char* make;  // command making "in.<ext>"; @ stands for the directory
   const char* ext;
   const char* toRaw;  // command turning "in.<ext>" into its audio bytes "audio.raw"
   int fileType;
@@ -33,30 +33,30 @@ struct ToolCase {
 
 const ToolCase kCases[] = {
     // 24-bit stereo: sox writes WAVE_FORMAT_EXTENSIBLE and a fact chunk.
-    {"sox", "sox -n -b 24 -r 48000 -c 2 D/in.wav synth 0.25 sine 440", "wav", "sox D/in.wav -t s24 -L D/audio.raw",
+    {"sox", "sox -n -b 24 -r 48000 -c 2 @/in.wav synth 0.25 sine 440", "wav", "sox @/in.wav -t s24 -L @/audio.raw",
      kFileWave, 2, 24, 24, 48000, 12000},
-    {"sox", "sox -n -b 16 -r 44100 -c 6 D/in.wav synth 0.1 pinknoise", "wav", "sox D/in.wav -t s16 -L D/audio.raw",
+    {"sox", "sox -n -b 16 -r 44100 -c 6 @/in.wav synth 0.1 pinknoise", "wav", "sox @/in.wav -t s16 -L @/audio.raw",
      kFileWave, 6, 16, 16, 44100, 4410},
-    {"sox", "sox -n -b 16 -r 44100 -c 2 D/in.w64 synth 0.2 sine 300", "w64", "sox D/in.w64 -t s16 -L D/audio.raw",
+    {"sox", "sox -n -b 16 -r 44100 -c 2 @/in.w64 synth 0.2 sine 300", "w64", "sox @/in.w64 -t s16 -L @/audio.raw",
      kFileWave64, 2, 16, 16, 44100, 8820},
-    {"sox", "sox -n -b 24 -r 32000 -c 1 D/in.aiff synth 0.1 sine 300", "aiff", "sox D/in.aiff -t s24 -B D/audio.raw",
+    {"sox", "sox -n -b 24 -r 32000 -c 1 @/in.aiff synth 0.1 sine 300", "aiff", "sox @/in.aiff -t s24 -B @/audio.raw",
      kFileAiff, 1, 24, 24, 32000, 3200},
-    {"sox", "sox -n -b 8 -r 8000 -c 1 D/in.wav synth 0.1 sine 300", "wav", "sox D/in.wav -t u8 D/audio.raw", kFileWave,
+    {"sox", "sox -n -b 8 -r 8000 -c 1 @/in.wav synth 0.1 sine 300", "wav", "sox @/in.wav -t u8 @/audio.raw", kFileWave,
      1, 8, 8, 8000, 800},
     {"sndfile-convert",
-     "sox -n -b 24 -r 48000 -c 2 D/src.wav synth 0.1 sine 440 && sndfile-convert D/src.wav D/in.rf64", "rf64",
-     "sox D/src.wav -t s24 -L D/audio.raw", kFileRf64, 2, 24, 24, 48000, 4800},
+     "sox -n -b 24 -r 48000 -c 2 @/src.wav synth 0.1 sine 440 && sndfile-convert @/src.wav @/in.rf64", "rf64",
+     "sox @/src.wav -t s24 -L @/audio.raw", kFileRf64, 2, 24, 24, 48000, 4800},
     {"sndfile-convert",
-     "sox -n -b 16 -r 44100 -c 2 D/src.wav synth 0.1 sine 440 && sndfile-convert D/src.wav D/in.aiff", "aiff",
-     "sox D/in.aiff -t s16 -B D/audio.raw", kFileAiff, 2, 16, 16, 44100, 4410},
+     "sox -n -b 16 -r 44100 -c 2 @/src.wav synth 0.1 sine 440 && sndfile-convert @/src.wav @/in.aiff", "aiff",
+     "sox @/in.aiff -t s16 -B @/audio.raw", kFileAiff, 2, 16, 16, 44100, 4410},
     {"sndfile-convert",
-     "sox -n -b 16 -r 44100 -c 1 D/src.wav synth 0.1 sine 440 && sndfile-convert -float32 D/src.wav D/in.wav", "wav",
-     "sndfile-convert D/in.wav D/audio.raw", kFileWave, 1, 32, 24, 44100, 4410},
+     "sox -n -b 16 -r 44100 -c 1 @/src.wav synth 0.1 sine 440 && sndfile-convert -float32 @/src.wav @/in.wav", "wav",
+     "sndfile-convert @/in.wav @/audio.raw", kFileWave, 1, 32, 24, 44100, 4410},
 };
 
 std::string Expand(const char* cmd, const std::string& dir) {
   std::string s = cmd;
-  for (size_t p; (p = s.find("D/")) != std::string::npos;) s.replace(p, 2, dir + "/");
+  for (size_t p = 0; (p = s.find("@/", p)) != std::string::npos; p += dir.size() + 1) s.replace(p, 2, dir + "/");
   return s;
 }
 
