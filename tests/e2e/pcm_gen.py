@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Deterministic PCM test files: WAVE (plain or WAVE_FORMAT_EXTENSIBLE format
+chunk), AIFF, Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
+32-bit integer or 32-bit float samples; any channel count and rate; a choice
+of signals; optional extra chunks in front of the audio and behind it.
+
+As a module:
+    import pcm_gen
+    info = pcm_gen.write_file("x.wav", seconds=1, bits=24, channels=2, signal="music")
+    info["header_size"], info["frames"], info["trailer_size"], info["audio"] ...
+
+As a program:
+    pcm_gen.py out.wav --seconds 3 --rate 44100 --bits 16 --channels 2 --signal music
+
+The same arguments always give the same bytes (python3 standard library only).
+Chunks of odd size are followed by their pad byte, as RIFF and AIFF require
+(libsndfile's RF64 reader does not expect it; sox and libsndfile read the
+other containers with an odd --list chunk).
+"""
+
+import argparse
+import array
+import math
+import os
+import random
+import struct
+import sys
+
+SIGNALS = ("silence", "dc", "square", "noise", "sweep", "identical", "music")
+CONTAINERS = ("wav", "wavex", "aiff", "w64", "rf64", "raw")
+BITS = (8, 16, 20, 24, 32)
+
+# ---------------------------------------------------------------- signals
+
+
+def _music_channel(frames, rate, rnd):
+    """Sum of decaying sines (notes with a few harmonics) plus a little noise,
+    scaled to a peak of 0.8."""
+    out = [0.0] * frames
+    t = 0
+    while t < frames:
+        length = int(rate * rnd.uniform(0.08, 0.6))
+        freq = 110.0 * 2 ** (rnd.randrange(0, 36) / 12.0)
+        amp = rnd.uniform(0.2, 1.0)
+        r = math.exp(-rnd.uniform(2.0, 9.0) / rate)
+        end = min(frames, t + length * 3)
+        for h in (1, 2, 3, 4):
+            w = 2 * math.pi * freq * h / rate
+            if w >= math.pi:
+                continue
+            a = amp / h ** rnd.uniform(1.0, 2.0)
+            phase = rnd.uniform(0, 2 * math.pi)
+            # a r^n sin(w n + phase) by the damped-oscillator recurrence
+            c, r2 = 2 * r * math.cos(w), r * r
+            y0, y1 = a * math.sin(phase), a * r * math.sin(w + phase)
+            for i in range(t, end):
+                out[i] += y0
+                y0, y1 = y1, c * y1 - r2 * y0
+        t += length
+    peak = max(1e-9, max(abs(x) for x in out)) if out else 1.0
+    g = 0.8 / peak
+    gauss = rnd.gauss
+    return [x * g + gauss(0.0, 0.002) for x in out]
+
+
+def signal_values(signal, frames, channels, rate, seed=1):
+    """Per channel, `frames` floats; full scale is [-1, 1]."""
+    if signal not in SIGNALS:
+        raise ValueError("unknown signal %r (one of %s)" % (signal, ", ".join(SIGNALS)))
+    rnd = random.Random(seed)
+    if signal == "silence":
+        return [[0.0] * frames for _ in range(channels)]
+    if signal == "dc":
+        return [[0.25 + 0.125 * (c % 4)] * frames for c in range(channels)]
+    if signal == "square":
+        out = []
+        for c in range(channels):
+            period = max(2, rate // (441 * (c + 1)))
+            half = period // 2
+            out.append([1.0 if (i % period) < half else -1.0 for i in range(frames)])
+        return out
+    if signal == "noise":
+        return [[rnd.uniform(-1.0, 1.0) for _ in range(frames)] for _ in range(channels)]
+    if signal == "sweep":
+        f0, f1 = 20.0, rate * 0.45
+        dur = max(frames, 1) / rate
+        k = math.log(f1 / f0)
+        out = []
+        for c in range(channels):
+            ch = []
+            for i in range(frames):
+                t = i / rate
+                phase = 2 * math.pi * f0 * dur / k * (math.exp(k * t / dur) - 1.0)
+                ch.append(0.8 * math.sin(phase + c * 0.5))
+            out.append(ch)
+        return out
+    if signal == "identical":
+        one = _music_channel(frames, rate, rnd)
+        return [list(one) for _ in range(channels)]
+    # music: related but not equal channels (a shared part and one of each)
+    common = _music_channel(frames, rate, rnd)
+    out = []
+    for c in range(channels):
+        own = _music_channel(frames, rate, random.Random(seed * 1000 + c + 1))
+        g = 0.35 + 0.3 * ((c * 7) % 5) / 4.0
+        out.append([0.7 * (g * x + (1 - g) * y) for x, y in zip(common, own)])
+    return out
+
+
+def quantise(values, bits, floating=False):
+    """Floats to stored integers: `bits` valid bits, left-justified in whole
+    bytes (20 bits occupy the top of 3 bytes, the low 4 bits zero). Float
+    samples become their 32-bit IEEE patterns."""
+    if floating:
+        return [list(struct.unpack("<%dI" % len(ch), struct.pack("<%df" % len(ch), *ch))) for ch in values]
+    top = (1 << (bits - 1)) - 1
+    low = -(1 << (bits - 1))
+    shift = (bits + 7) // 8 * 8 - bits
+    out = []
+    for ch in values:
+        q = []
+        for x in ch:
+            v = int(math.floor(x * (top + 1) + 0.5))
+            v = top if v > top else low if v < low else v
+            q.append(v << shift)
+        out.append(q)
+    return out
+
+
+# ---------------------------------------------------------------- packing
+
+
+def pack_samples(ints, width, msb_first=False, signed8=False):
+    """Interleaves per-channel integers into `width`-byte samples. 8-bit
+    samples are unsigned with an offset of 128 unless signed8 (AIFF)."""
+    channels = len(ints)
+    frames = len(ints[0]) if channels else 0
+    inter = [0] * (channels * frames)
+    for c, ch in enumerate(ints):
+        inter[c::channels] = ch
+    if width == 1:
+        if signed8:
+            return bytes(v & 0xFF for v in inter)
+        return bytes((v + 128) & 0xFF for v in inter)
+    words = array.array("I" if width == 4 else "i", [v & 0xFFFFFFFF for v in inter] if width == 4 else inter)
+    if words.itemsize != 4:
+        raise RuntimeError("needs 4-byte array items")
+    if sys.byteorder == "big":
+        words.byteswap()
+    le = words.tobytes()  # little-endian 4-byte words
+    if width == 4:
+        if not msb_first:
+            return le
+        words.byteswap()
+        return words.tobytes()
+    n = len(inter)
+    out = bytearray(n * width)
+    for b in range(width):  # byte b of each sample, least significant first
+        src = le[b::4]
+        if msb_first:
+            out[width - 1 - b::width] = src
+        else:
+            out[b::width] = src
+    return bytes(out)
+
+
+# ---------------------------------------------------------------- containers
+
+W64_TAIL = bytes([0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A])
+W64_RIFF = b"riff" + bytes([0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00])
+SUBFORMAT_TAIL = bytes([0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+CHANNEL_MASKS = {1: 0x4, 2: 0x3, 3: 0x7, 4: 0x33, 5: 0x37, 6: 0x3F, 7: 0x13F, 8: 0x63F}
+
+
+def fmt_content(channels, rate, bits, floating, extensible):
+    width = (bits + 7) // 8
+    align = channels * width
+    container_bits = width * 8
+    if extensible:
+        sub = struct.pack("<I", 3 if floating else 1) + SUBFORMAT_TAIL
+        mask = CHANNEL_MASKS.get(channels, 0)
+        return struct.pack("<HHIIHHHHI", 0xFFFE, channels, rate, rate * align, align, container_bits, 22, bits,
+                           mask) + sub
+    # A plain chunk states the depth itself (20 for 20-in-24). Float ones carry
+    # the cbSize field of non-PCM formats (18 bytes), as writers do.
+    plain = struct.pack("<HHIIHH", 3 if floating else 1, channels, rate, rate * align, align, bits)
+    return plain + (struct.pack("<H", 0) if floating else b"")
+
+
+def riff_chunk(cid, content):
+    pad = b"\0" if len(content) & 1 else b""
+    return cid + struct.pack("<I", len(content)) + content + pad
+
+
+def aiff_chunk(cid, content):
+    pad = b"\0" if len(content) & 1 else b""
+    return cid + struct.pack(">I", len(content)) + content + pad
+
+
+def w64_chunk(cid, content):
+    pad = b"\0" * ((8 - len(content) % 8) % 8)
+    return cid + W64_TAIL + struct.pack("<Q", 24 + len(content)) + content + pad
+
+
+def aiff_rate(rate):
+    """80-bit extended for an integer rate."""
+    e = rate.bit_length() - 1
+    m = rate << (63 - e)
+    return struct.pack(">HQ", 16383 + e, m)
+
+
+def filler(n, seed):
+    """n printable bytes for metadata chunks."""
+    rnd = random.Random(seed)
+    return bytes(rnd.randrange(0x20, 0x7F) for _ in range(n))
+
+
+def build(container, audio, channels, rate, bits, floating=False, frames=0, extra=0, trailer=0,
+          raw_header=0, raw_trailer=0):
+    """The file bytes and the offsets a parser should find:
+    dict(data=bytes, header_size=..., trailer_size=...)."""
+    width = (bits + 7) // 8
+    extra_bytes = filler(extra, 11) if extra else b""
+    trailer_bytes = filler(trailer, 12) if trailer else b""
+    if container in ("wav", "wavex"):
+        fmt = fmt_content(channels, rate, bits, floating, container == "wavex")
+        head = riff_chunk(b"fmt ", fmt)
+        if floating:
+            head += riff_chunk(b"fact", struct.pack("<I", frames))
+        if extra:
+            head += riff_chunk(b"LIST", extra_bytes)
+        body = head + b"data" + struct.pack("<I", len(audio))
+        header_size = 12 + len(body)
+        body += audio + (b"\0" if len(audio) & 1 else b"")
+        if trailer:
+            body += riff_chunk(b"id3 ", trailer_bytes)
+        data = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
+    elif container == "aiff":
+        if floating:
+            raise ValueError("AIFF holds integer samples only")
+        body = aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate))
+        if extra:
+            body += aiff_chunk(b"NAME", extra_bytes)
+        body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
+        header_size = 12 + len(body)
+        body += audio + (b"\0" if len(audio) & 1 else b"")
+        if trailer:
+            body += aiff_chunk(b"ANNO", trailer_bytes)
+        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFF" + body
+    elif container == "w64":
+        body = w64_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, False))
+        if extra:
+            body += w64_chunk(b"levl", extra_bytes)
+        body += b"data" + W64_TAIL + struct.pack("<Q", 24 + len(audio))
+        header_size = 40 + len(body)
+        body += audio + b"\0" * ((8 - len(audio) % 8) % 8)
+        if trailer:
+            body += w64_chunk(b"junk", trailer_bytes)
+        data = W64_RIFF + struct.pack("<Q", 40 + len(body)) + b"wave" + W64_TAIL + body
+    elif container == "rf64":
+        fmt = riff_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, True))
+        rest = fmt + (riff_chunk(b"LIST", extra_bytes) if extra else b"")
+        tail = (b"\0" if len(audio) & 1 else b"") + (riff_chunk(b"id3 ", trailer_bytes) if trailer else b"")
+        ds64_len = 8 + 28
+        riff_size = 4 + ds64_len + len(rest) + 8 + len(audio) + len(tail)
+        ds64 = riff_chunk(b"ds64", struct.pack("<QQQI", riff_size, len(audio), frames, 0))
+        head = b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + ds64 + rest + b"data" + struct.pack("<I", 0xFFFFFFFF)
+        header_size = len(head)
+        data = head + audio + tail
+    elif container == "raw":
+        head = filler(raw_header, 13)
+        header_size = raw_header
+        data = head + audio + filler(raw_trailer, 14)
+    else:
+        raise ValueError("unknown container %r (one of %s)" % (container, ", ".join(CONTAINERS)))
+    return {"data": data, "header_size": header_size, "trailer_size": len(data) - header_size - len(audio)}
+
+
+def container_for(path):
+    ext = os.path.splitext(path)[1].lower()
+    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".w64": "w64", ".rf64": "rf64",
+            ".raw": "raw", ".pcm": "raw"}.get(ext, "wav")
+
+
+def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, channels=2, signal="music",
+             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0):
+    """Makes a file in memory; returns the dict of build() plus the format."""
+    if floating:
+        bits = 32
+    if bits not in BITS:
+        raise ValueError("bits must be one of %s" % (BITS,))
+    if channels < 1 or rate < 1:
+        raise ValueError("channels and rate must be positive")
+    if frames is None:
+        frames = int(round(seconds * rate))
+    values = signal_values(signal, frames, channels, rate, seed)
+    ints = quantise(values, bits, floating)
+    width = (bits + 7) // 8
+    if container == "aiff":
+        msb, signed8 = True, True
+    elif container == "raw":
+        msb, signed8 = msb_first, False
+    else:
+        msb, signed8 = False, False
+    audio = pack_samples(ints, width, msb, signed8)
+    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer)
+    info.update(container=container, frames=frames, channels=channels, rate=rate, bits=bits, width=width,
+                floating=floating, msb_first=msb, audio=audio)
+    return info
+
+
+def write_file(path, container=None, **kwargs):
+    """Writes the file; returns the information of generate()."""
+    info = generate(container or container_for(path), **kwargs)
+    with open(path, "wb") as f:
+        f.write(info["data"])
+    return info
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description="Writes a deterministic PCM test file.")
+    p.add_argument("output")
+    p.add_argument("--container", choices=CONTAINERS,
+                   help="default from the extension: .wav wav, .aif/.aiff aiff, .w64 w64, .rf64 rf64, .raw raw")
+    p.add_argument("--extensible", action="store_true", help="WAVE_FORMAT_EXTENSIBLE format chunk (same as wavex)")
+    p.add_argument("--seconds", type=float, default=1.0)
+    p.add_argument("--frames", type=int, help="sample frames (overrides --seconds)")
+    p.add_argument("--rate", type=int, default=44100)
+    p.add_argument("--bits", default="16", help="8, 16, 20 (in 24), 24, 32, or 32f for float")
+    p.add_argument("--float", dest="floating", action="store_true", help="32-bit IEEE float samples")
+    p.add_argument("--channels", type=int, default=2)
+    p.add_argument("--signal", choices=SIGNALS, default="music")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--list", dest="extra", type=int, default=0, metavar="N",
+                   help="an extra chunk of N bytes in front of the audio (odd N: padded)")
+    p.add_argument("--trailer", type=int, default=0, metavar="N", help="a chunk of N bytes behind the audio")
+    p.add_argument("--msb", action="store_true", help="raw: most significant byte first")
+    p.add_argument("--raw-header", type=int, default=0, metavar="N", help="raw: N bytes in front of the audio")
+    p.add_argument("--raw-trailer", type=int, default=0, metavar="N", help="raw: N bytes behind the audio")
+    p.add_argument("--info", action="store_true", help="print header size, frames and trailer size")
+    a = p.parse_args(argv)
+    floating = a.floating or a.bits.lower() == "32f"
+    bits = 32 if floating else int(a.bits)
+    container = a.container or container_for(a.output)
+    if a.extensible and container == "wav":
+        container = "wavex"
+    try:
+        info = write_file(a.output, container, seconds=a.seconds, frames=a.frames, rate=a.rate, bits=bits,
+                          channels=a.channels, signal=a.signal, floating=floating, seed=a.seed, extra=a.extra,
+                          trailer=a.trailer, msb_first=a.msb, raw_header=a.raw_header, raw_trailer=a.raw_trailer)
+    except ValueError as e:
+        print("pcm_gen: %s" % e, file=sys.stderr)
+        return 1
+    if a.info:
+        print("container %s frames %d header %d trailer %d" % (info["container"], info["frames"],
+                                                               info["header_size"], info["trailer_size"]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
