@@ -111,7 +111,14 @@ bool InputFileStream::open(const char* path, int64_t start) {
     Fail(kStreamAlreadyOpen);
     return false;
   }
-  return AttachAt(path ? std::fopen(path, "rb") : nullptr, start);
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  // A directory opens for reading on some systems, but has no bytes to give.
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+    std::fclose(f);
+    f = nullptr;
+  }
+  return AttachAt(f, start);
 }
 
 bool InputFileStream::close() {

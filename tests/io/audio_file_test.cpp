@@ -14,6 +14,8 @@ TEST(AudioFile, OpenStatuses) {
   EXPECT_EQ(OpenAudioFileForReading("x", nullptr), -1);
   EXPECT_EQ(OpenAudioFileForReading(dir.File("missing").c_str(), &f), -3);
   EXPECT_EQ(OpenAudioFileForWriting(dir.File("no/dir").c_str(), &f), -3);
+  EXPECT_EQ(OpenAudioFileForReading(dir.Path().c_str(), &f), -3);  // a directory
+  EXPECT_EQ(OpenAudioFileForWriting(dir.Path().c_str(), &f), -3);
   EXPECT_EQ(f, reinterpret_cast<AudioFile*>(0x1));  // untouched on failure
   EXPECT_EQ(CloseAudioFile(nullptr), -1);
 }
