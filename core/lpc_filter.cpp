@@ -1,0 +1,126 @@
+#include "core/lpc_filter.h"
+
+#include "core/multiversion.h"
+#include "core/parcor.h"
+
+// The residual filter has no feedback, so it runs across samples: for a chunk
+// of outputs, every coefficient is applied to a contiguous run of inputs and
+// added into a chunk of 64-bit accumulators. The inner loop is a plain
+// multiply-add over contiguous arrays, which the compiler vectorises.
+//
+// Synthesis feeds each output back into the next prediction and so runs one
+// sample at a time; its dot product goes over the window x[i-P .. i-1] with
+// the coefficients reversed, so both operands are contiguous. Small orders
+// have unrolled versions; for longer ones the eight most recent taps are
+// summed separately, because a vector load that covers a sample written one
+// or two iterations earlier stalls on the pending store.
+
+namespace {
+
+constexpr int kQ = kCoefPrecision;
+constexpr uint64_t kRound = uint64_t{1} << (kQ - 1);
+constexpr int kChunk = 128;        // residual outputs per pass over the coefficients
+constexpr int kSmallOrder = 16;    // synthesis orders with an unrolled version
+constexpr int kRecentTaps = 8;     // taps of the long synthesis summed apart from the vector part
+
+inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+inline uint64_t Product(int64_t c, int32_t x) { return static_cast<uint64_t>(c * x); }
+
+ORVANE_MULTIVERSION
+void ResidualChunked(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  uint64_t acc[kChunk];
+  for (int i0 = 0; i0 < n; i0 += kChunk) {
+    const int m = n - i0 < kChunk ? n - i0 : kChunk;
+    const int32_t* xb = x + i0;
+    for (int k = 0; k < m; ++k) acc[k] = kRound;
+    for (int j = 1; j <= P; ++j) {
+      const int64_t c = cof[j - 1];
+      const int32_t* s = xb - j;
+      for (int k = 0; k < m; ++k) acc[k] += Product(c, s[k]);
+    }
+    int32_t* eb = e + i0;
+    for (int k = 0; k < m; ++k) eb[k] = Wrap32(xb[k] + (static_cast<int64_t>(acc[k]) >> kQ));
+  }
+}
+
+template <int P>
+void SynthesizeFixed(int32_t* x, int n, const int32_t* cof) {
+  int64_t c[P];
+  for (int k = 0; k < P; ++k) c[k] = cof[P - 1 - k];
+  for (int i = 0; i < n; ++i) {
+    const int32_t* w = x + i - P;
+    uint64_t s = kRound;
+    for (int k = 0; k < P; ++k) s += Product(c[k], w[k]);
+    x[i] = Wrap32(x[i] - (static_cast<int64_t>(s) >> kQ));
+  }
+}
+
+using SynthesisKernel = void (*)(int32_t*, int, const int32_t*);
+
+constexpr SynthesisKernel kFixedSynthesis[kSmallOrder] = {
+    &SynthesizeFixed<1>,  &SynthesizeFixed<2>,  &SynthesizeFixed<3>,  &SynthesizeFixed<4>,
+    &SynthesizeFixed<5>,  &SynthesizeFixed<6>,  &SynthesizeFixed<7>,  &SynthesizeFixed<8>,
+    &SynthesizeFixed<9>,  &SynthesizeFixed<10>, &SynthesizeFixed<11>, &SynthesizeFixed<12>,
+    &SynthesizeFixed<13>, &SynthesizeFixed<14>, &SynthesizeFixed<15>, &SynthesizeFixed<16>,
+};
+
+ORVANE_MULTIVERSION
+void SynthesizeLong(int32_t* x, int n, int P, const int32_t* cof) {
+  // Taps j = 1..kRecentTaps apart, taps j = kRecentTaps+1..P as a reversed
+  // contiguous dot product over x[i-P .. i-kRecentTaps-1].
+  const int v = P - kRecentTaps;
+  int32_t rc[kMaxPredictionOrder];
+  for (int k = 0; k < v; ++k) rc[k] = cof[P - 1 - k];
+  int64_t recent[kRecentTaps];
+  for (int j = 0; j < kRecentTaps; ++j) recent[j] = cof[j];
+  for (int i = 0; i < n; ++i) {
+    const int32_t* w = x + i - P;
+    uint64_t s = kRound;
+    for (int k = 0; k < v; ++k) s += Product(rc[k], w[k]);
+    for (int j = 0; j < kRecentTaps; ++j) s += Product(recent[j], x[i - 1 - j]);
+    x[i] = Wrap32(x[i] - (static_cast<int64_t>(s) >> kQ));
+  }
+}
+
+}  // namespace
+
+void ComputeResidual(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  ResidualChunked(x, n, P, cof, e);
+}
+
+void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
+  if (P <= 0) return;  // order 0: the rounding term alone shifts to 0, x = e
+  if (P <= kSmallOrder) {
+    kFixedSynthesis[P - 1](x, n, cof);
+  } else if (P <= kMaxPredictionOrder) {
+    SynthesizeLong(x, n, P, cof);
+  } else {
+    SynthesizeRef(x, n, P, cof);
+  }
+}
+
+bool ComputeResidualRa(const int32_t* x, int n, int P, const int32_t* par, int32_t* e,
+                       int32_t* cofScratch) {
+  bool overflow = false;
+  const int ramp = n < P ? n : P;
+  for (int i = 0; i < ramp; ++i) {
+    uint64_t s = kRound;  // order i from x[0..i-1]
+    for (int j = 1; j <= i; ++j) s += Product(cofScratch[j - 1], x[i - j]);
+    e[i] = Wrap32(x[i] + (static_cast<int64_t>(s) >> kQ));
+    overflow |= ParcorStep(cofScratch, i + 1, par[i]);
+  }
+  if (n > P) ComputeResidual(x + P, n - P, P, cofScratch, e + P);
+  return overflow;
+}
+
+void SynthesizeRa(int32_t* x, int n, int P, const int32_t* par, int32_t* cofScratch) {
+  const int ramp = n < P ? n : P;
+  for (int i = 0; i < ramp; ++i) {
+    uint64_t s = kRound;
+    for (int j = 1; j <= i; ++j) s += Product(cofScratch[j - 1], x[i - j]);
+    x[i] = Wrap32(x[i] - (static_cast<int64_t>(s) >> kQ));
+    ParcorStep(cofScratch, i + 1, par[i]);
+  }
+  if (n > P) Synthesize(x + P, n - P, P, cofScratch);
+}
