@@ -1,9 +1,8 @@
 #include "core/block_merge.h"
 
 int64_t MergeBlockSizes(const LevelSizes& levels, int g, uint32_t& bs) {
-  int64_t size[6][kMaxBlocksPerFrame];
-  for (int l = 0; l <= g; ++l)
-    for (int i = 0; i < levels.count[l]; ++i) size[l][i] = levels.size[l][i];
+  LevelSizes work = levels;
+  auto& size = work.size;
   bs = BsInfoInitial(g);
   for (int p = g; p >= 1; --p) {
     const int parents = levels.count[p - 1];

@@ -1,0 +1,37 @@
+#include "core/block_reconstruct.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/lpc_filter.h"
+#include "core/parcor.h"
+
+void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
+                      int32_t* saved) {
+  if (info.blockType == kBlockZero) {
+    std::fill(x, x + n, 0);
+    return;
+  }
+  if (info.blockType == kBlockConstant) {
+    std::fill(x, x + n, info.constValue);
+    return;
+  }
+  const int order = info.optOrder;
+  const int shift = info.shift;
+  // With an LSB shift the filter works on the shifted signal, history included.
+  const bool shiftHistory = shift > 0 && !raBlock && order > 0;
+  if (shiftHistory) {
+    std::memcpy(saved, x - order, sizeof(int32_t) * order);
+    for (int j = 1; j <= order; ++j) x[-j] >>= shift;
+  }
+  std::memcpy(x, info.residual.data(), sizeof(int32_t) * n);
+  if (raBlock) {
+    SynthesizeRa(x, n, order, info.parcor.data(), cof);
+  } else {
+    ParcorToLpc(info.parcor.data(), order, cof);
+    Synthesize(x, n, order, cof);
+  }
+  if (shiftHistory) std::memcpy(x - order, saved, sizeof(int32_t) * order);
+  if (shift > 0)
+    for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(static_cast<uint32_t>(x[i]) << shift);
+}

@@ -1,0 +1,249 @@
+#include "core/block_syntax.h"
+
+#include <algorithm>
+
+#include "core/bgmc.h"
+#include "core/bit_reader.h"
+#include "core/bit_writer.h"
+#include "core/parcor.h"
+#include "core/parcor_coding.h"
+#include "core/residual_params.h"
+#include "core/rice.h"
+
+namespace {
+
+int BitLength(uint32_t v) {
+  int b = 0;
+  while (v) {
+    ++b;
+    v >>= 1;
+  }
+  return b;
+}
+
+int ClampParam(int32_t k) { return k < 0 ? 0 : (k > 31 ? 31 : k); }
+
+int Log2SubBlocks(int s) { return s >= 8 ? 3 : s >= 4 ? 2 : s >= 2 ? 1 : 0; }
+
+// Sub-block count field: 2 bits with BGMC and sub-block partitioning, one bit
+// with either, none without both.
+void WriteSubBlockCount(const FrameConfig& cfg, int subBlocks, BitWriter& w) {
+  if (cfg.bgmc && cfg.sbPart)
+    PutBits(static_cast<uint32_t>(Log2SubBlocks(subBlocks)), 2, w);
+  else if (cfg.bgmc || cfg.sbPart)
+    PutBits(subBlocks == 4 ? 1u : 0u, 1, w);
+}
+
+int ReadSubBlockCount(const FrameConfig& cfg, BitReader& r) {
+  if (cfg.bgmc && cfg.sbPart) return 1 << GetBits(2, r);
+  if (cfg.bgmc || cfg.sbPart) return GetBits(1, r) ? 4 : 1;
+  return 1;
+}
+
+// Code parameters: the first in full, the others as differences. Rice uses
+// k itself; BGMC the combined value 16 s + sx.
+void WriteParams(const FrameConfig& cfg, const ResidualParams& p, BitWriter& w) {
+  const bool wide = cfg.resolution > 16;
+  if (!cfg.bgmc) {
+    PutBits(static_cast<uint32_t>(p.s[0]), wide ? 5 : 4, w);
+    for (int i = 1; i < p.subBlocks; ++i) RicePut(p.s[i] - p.s[i - 1], 0, w);
+  } else {
+    int32_t prev = 16 * p.s[0] + p.sx[0];
+    PutBits(static_cast<uint32_t>(prev), wide ? 9 : 8, w);
+    for (int i = 1; i < p.subBlocks; ++i) {
+      const int32_t c = 16 * p.s[i] + p.sx[i];
+      RicePut(c - prev, 2, w);
+      prev = c;
+    }
+  }
+}
+
+void ReadParams(const FrameConfig& cfg, int subBlocks, ResidualParams& p, BitReader& r) {
+  const bool wide = cfg.resolution > 16;
+  p.subBlocks = subBlocks;
+  if (!cfg.bgmc) {
+    int32_t k = static_cast<int32_t>(GetBits(wide ? 5 : 4, r));
+    p.s[0] = k;
+    p.sx[0] = 0;
+    for (int i = 1; i < subBlocks; ++i) {
+      k = ClampParam(k + RiceGet(0, r));
+      p.s[i] = k;
+      p.sx[i] = 0;
+    }
+  } else {
+    const int32_t limit = wide ? 511 : 255;
+    int32_t c = static_cast<int32_t>(GetBits(wide ? 9 : 8, r));
+    p.s[0] = c >> 4;
+    p.sx[0] = c & 15;
+    for (int i = 1; i < subBlocks; ++i) {
+      c += RiceGet(2, r);
+      c = c < 0 ? 0 : (c > limit ? limit : c);
+      p.s[i] = c >> 4;
+      p.sx[i] = c & 15;
+    }
+  }
+}
+
+// First residuals of a random-access block: e[0] at W - 4, e[1] at k + 3 and
+// e[2] at k + 1 (capped at 31), as many as min(order, 3).
+void WriteFirstResiduals(const FrameConfig& cfg, const int32_t* e, int count, int k0, BitWriter& w) {
+  if (count >= 1) RicePut(e[0], static_cast<unsigned>(cfg.resolution - 4), w);
+  if (count >= 2) RicePut(e[1], static_cast<unsigned>(std::min(k0 + 3, 31)), w);
+  if (count >= 3) RicePut(e[2], static_cast<unsigned>(std::min(k0 + 1, 31)), w);
+}
+
+void ReadFirstResiduals(const FrameConfig& cfg, int32_t* e, int count, int k0, BitReader& r) {
+  if (count >= 1) e[0] = RiceGet(static_cast<unsigned>(cfg.resolution - 4), r);
+  if (count >= 2) e[1] = RiceGet(static_cast<unsigned>(std::min(k0 + 3, 31)), r);
+  if (count >= 3) e[2] = RiceGet(static_cast<unsigned>(std::min(k0 + 1, 31)), r);
+}
+
+int ConstBytes(const FrameConfig& cfg) { return cfg.intResolution / 8; }
+
+}  // namespace
+
+int OrderFieldBits(int maxOrder, int n) {
+  int m = maxOrder;
+  const int limit = n >> 3;
+  if (m >= limit) m = limit - 1;
+  if (m < 1) m = 1;
+  return BitLength(static_cast<uint32_t>(m));
+}
+
+size_t BlockBufferBound(const FrameConfig& cfg, int n) {
+  return static_cast<size_t>(cfg.resolution / 8 + 10) * static_cast<size_t>(n) +
+         static_cast<size_t>(cfg.maxOrder) * 4 + 1036;
+}
+
+int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
+                   uint8_t* out, size_t cap) {
+  if (info.blockType == kBlockZero) {
+    if (cap < 1) return -1;
+    out[0] = 0;
+    return 1;
+  }
+  if (info.blockType == kBlockConstant) {
+    const int bytes = ConstBytes(cfg);
+    if (cap < static_cast<size_t>(1 + bytes)) return -1;
+    out[0] = 0x40;
+    const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
+    for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+    return 1 + bytes;
+  }
+
+  BitWriter w;
+  InitBits(out, cap, 1, w);
+  PutBits(1, 1, w);  // block_type: normal
+  PutBits(0, 1, w);  // js_block, set later by the frame coder
+
+  const int order = info.optOrder;
+  const int first = raBlock ? FirstResidualCount(order) : 0;
+  const int coded = std::min(first, n);  // residuals the first-residual codes cover
+  const int32_t* e = info.residual.data();
+
+  ResidualParams p;
+  if (cfg.bgmc)
+    ChooseBgmcParams(e, n, coded, cfg.intResolution, cfg.resolution, p);
+  else
+    ChooseRiceParams(e, n, coded, cfg.intResolution, p);
+
+  WriteSubBlockCount(cfg, p.subBlocks, w);
+  WriteParams(cfg, p, w);
+
+  PutBits(info.shift ? 1u : 0u, 1, w);
+  if (info.shift) PutBits(static_cast<uint32_t>(info.shift - 1), 4, w);
+
+  if (!cfg.rlsLms) {
+    if (cfg.adaptiveOrder) PutBits(static_cast<uint32_t>(order), OrderFieldBits(cfg.maxOrder, n), w);
+    WriteParcorIndices(info.quantCoef.data(), cfg.adaptiveOrder ? order : cfg.maxOrder,
+                       cfg.coefTable, w);
+  }
+
+  // A block shorter than its first-residual count still carries the full
+  // count; the missing values are coded as 0.
+  int32_t firstVals[3] = {0, 0, 0};
+  for (int i = 0; i < coded; ++i) firstVals[i] = e[i];
+  WriteFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), w);
+
+  if (cfg.bgmc) {
+    BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
+  } else {
+    const int len = n / p.subBlocks;
+    RicePutBlock(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded), w);
+    for (int i = 1; i < p.subBlocks; ++i)
+      RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
+  }
+  if (w.overflow) return -1;
+  return static_cast<int64_t>(FinishBits(w));
+}
+
+size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
+                  BlockInfo& info, bool& overrun) {
+  overrun = false;
+  const uint8_t b0 = avail ? data[0] : 0;
+  if (avail == 0) overrun = true;
+  if (!IsNormalBlockByte(b0)) {
+    if (b0 < 64) {
+      info.blockType = kBlockZero;
+      info.constValue = 0;
+      return 1;
+    }
+    const int bytes = ConstBytes(cfg);
+    if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | (static_cast<size_t>(1 + i) < avail ? data[1 + i] : 0);
+    int32_t value;
+    if (bytes == 1)
+      value = static_cast<int32_t>(v) - 128;
+    else if (bytes < 4)
+      value = static_cast<int32_t>(v << (32 - 8 * bytes)) >> (32 - 8 * bytes);
+    else
+      value = static_cast<int32_t>(v);
+    info.blockType = kBlockConstant;
+    info.constValue = value;
+    return static_cast<size_t>(1 + bytes);
+  }
+
+  info.blockType = kBlockNormal;
+  BitReader r;
+  InitBits(data, avail, r);
+  SkipBits(2, r);  // block_type and js_block (known from the first byte)
+
+  ResidualParams p;
+  ReadParams(cfg, ReadSubBlockCount(cfg, r), p, r);
+
+  info.shift = GetBits(1, r) ? static_cast<uint16_t>(GetBits(4, r) + 1) : 0;
+
+  int order = 0;
+  if (!cfg.rlsLms) {
+    if (cfg.adaptiveOrder) {
+      order = static_cast<int>(GetBits(OrderFieldBits(cfg.maxOrder, n), r));
+      if (order > cfg.maxOrder) order = cfg.maxOrder;  // only a damaged block says more
+    } else {
+      order = cfg.maxOrder;
+    }
+    ReadParcorIndices(info.quantCoef.data(), order, cfg.coefTable, r);
+    for (int m = 1; m <= order; ++m) info.parcor[m - 1] = ParcorValue(m, info.quantCoef[m - 1]);
+  }
+  info.optOrder = static_cast<uint16_t>(order);
+
+  int32_t* e = info.residual.data();
+  const int first = raBlock ? FirstResidualCount(order) : 0;
+  const int coded = std::min(first, n);
+  int32_t firstVals[3] = {0, 0, 0};
+  ReadFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), r);
+  for (int i = 0; i < coded; ++i) e[i] = firstVals[i];
+
+  if (cfg.bgmc) {
+    BgmcDecodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, r);
+  } else {
+    const int len = n / p.subBlocks;
+    RiceGetBlock(e + coded, static_cast<unsigned>(ClampParam(p.s[0])), std::max(0, len - coded), r);
+    for (int i = 1; i < p.subBlocks; ++i)
+      RiceGetBlock(e + i * len, static_cast<unsigned>(ClampParam(p.s[i])), len, r);
+    // A damaged sub-block count may leave the tail of the block uncovered.
+    for (int i = len * p.subBlocks; i < n; ++i) e[i] = 0;
+  }
+  overrun = overrun || r.overrun;
+  return FinishBits(r);
+}

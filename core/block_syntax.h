@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/block_info.h"
+#include "core/frame_config.h"
+
+// One block of one channel: zero block (1 byte), constant block (1 byte and
+// the value), or normal block (bit-packed parameters, coefficients and
+// residual), always ending on a byte boundary. Writer and parser live side by
+// side so that each syntax element has one definition.
+
+// First-byte tests that tell a block's kind without parsing it.
+inline bool IsNormalBlockByte(uint8_t b) { return b >= 128; }
+inline bool IsDifferenceBlockByte(uint8_t b) { return b >= 192 || (b < 128 && (b & 0x20)); }
+// Marks a coded block as the difference signal of its pair.
+inline void MarkDifferenceBlock(uint8_t* block) { *block |= (*block & 0x80) ? 0x40 : 0x20; }
+
+// Width in bits of the opt_order field for a block of n samples.
+int OrderFieldBits(int maxOrder, int n);
+
+// Number of first residuals a random-access block carries before its
+// sub-blocks: min(order, 3).
+inline int FirstResidualCount(int order) { return order < 3 ? order : 3; }
+
+// Worst-case bytes a block of n samples may need for this stream; buffers of
+// this size hold every block the encoder normally produces (WriteBlock reports
+// the rare larger one instead of overrunning).
+size_t BlockBufferBound(const FrameConfig& cfg, int n);
+
+// Writes the block described by `info` (n samples; raBlock: first block of a
+// random-access frame) into out[0..cap). js_block is written as 0. Returns the
+// byte count, or -1 when `cap` was too small (grow the buffer and call again).
+int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
+                   uint8_t* out, size_t cap);
+
+// Parses one block of n samples from data[0..avail) into `info` (residual,
+// order, PARCOR indices and their fixed-point values, shift, constant).
+// Returns the bytes the block occupies. `overrun` is set when the block seemed
+// to extend past `avail` (damaged data, or a window that was too short).
+size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
+                  BlockInfo& info, bool& overrun);
