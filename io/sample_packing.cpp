@@ -83,10 +83,12 @@ int64_t WriteSamples32(const int32_t* const* ch, uint32_t C, int64_t N, int msbF
 
 int64_t ReadPcmSamples(int32_t* const* ch, uint32_t C, int64_t N, int resolution, int msbFirst, uint8_t* staging,
                        AudioFile* in) {
-  return ReadAndUnpack(ch, C, N, PcmBytesPerSample(resolution), msbFirst, staging, in);
+  const int width = PcmBytesPerSample(resolution);
+  return ReadAndUnpack(ch, C, N, width, width == 1 ? 0 : msbFirst, staging, in);
 }
 
 int64_t WritePcmSamples(const int32_t* const* ch, uint32_t C, int64_t N, int resolution, int msbFirst, uint8_t* staging,
                         AudioFile* out) {
-  return PackAndWrite(ch, C, N, PcmBytesPerSample(resolution), msbFirst, staging, out);
+  const int width = PcmBytesPerSample(resolution);
+  return PackAndWrite(ch, C, N, width, width == 1 ? 0 : msbFirst, staging, out);
 }

@@ -40,8 +40,10 @@ int64_t WriteSamples16(const int32_t* const* ch, uint32_t C, int64_t N, int msbF
 int64_t WriteSamples24(const int32_t* const* ch, uint32_t C, int64_t N, int msbFirst, uint8_t* staging, AudioFile* out);
 int64_t WriteSamples32(const int32_t* const* ch, uint32_t C, int64_t N, int msbFirst, uint8_t* staging, AudioFile* out);
 
-// By resolution (8, 16, 24, else 32). Unlike ReadSamples8/WriteSamples8 they
-// honour msbFirst for 8-bit samples: signed bytes, as AIFF stores them.
+// By resolution (8, 16, 24, else 32). 8-bit samples are always taken as
+// unsigned bytes with an offset of 128, whatever the byte order, as every ALS
+// decoder writes them back; so an 8-bit AIFF (signed bytes) is coded as
+// unsigned values and still restored byte for byte by any decoder.
 int64_t ReadPcmSamples(int32_t* const* ch, uint32_t C, int64_t N, int resolution, int msbFirst, uint8_t* staging,
                        AudioFile* in);
 int64_t WritePcmSamples(const int32_t* const* ch, uint32_t C, int64_t N, int resolution, int msbFirst, uint8_t* staging,
