@@ -72,6 +72,7 @@ class AlsDecoder {
   FrameDecoder coder_;
   InputWindow window_;
   std::vector<uint8_t> copy_;                // header and trailer copies
-  std::vector<uint8_t> staging_;             // one frame of PCM bytes
+  std::vector<uint8_t> staging_;             // a slice of PCM bytes
+  int64_t stagingFrames_ = 1;                // sample frames per slice
   std::vector<const int32_t*> writePtrs_;    // output channel j -> its coded channel's samples
 };

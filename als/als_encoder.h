@@ -108,7 +108,8 @@ class AlsEncoder {
 
   FrameEncoder coder_;
   std::vector<uint8_t> scratch_;     // header copies and placeholders
-  std::vector<uint8_t> staging_;     // one frame of PCM bytes
+  std::vector<uint8_t> staging_;     // a slice of PCM bytes
+  int64_t stagingFrames_ = 1;        // sample frames per slice
   std::vector<uint8_t> frameBytes_;  // one coded frame
   std::vector<int32_t*> readPtrs_;   // input channel j -> its coded channel's buffer
 };

@@ -1,6 +1,7 @@
 // The decoder's per-frame step around the frame decoder: the random-access
 // unit size in front of a unit, and the PCM output in the source file's
 // channel order and byte layout, which the CRC covers.
+#include <algorithm>
 #include <new>
 
 #include "als/als_decoder.h"
@@ -26,13 +27,19 @@ int AlsDecoder::DecodeFrame() {
   }
   if (rc != 0) return 1;
 
-  // Coded channel c goes back to its position in the source file.
+  // Coded channel c goes back to its position in the source file, a slice
+  // of sample frames at a time.
   const uint32_t C = h_.channels;
-  for (uint32_t c = 0; c < C; ++c)
-    writePtrs_[h_.chanSort ? h_.chanPos[c] : c] = coder_.ChannelData(static_cast<int>(c));
-  const int64_t bytes = int64_t(C) * n * PcmBytesPerSample(h_.resolution);
-  const int64_t written =
-      WritePcmSamples(writePtrs_.data(), C, n, h_.resolution, h_.msbFirst, staging_.data(), out_);
-  if (h_.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
-  return (out_ && written != bytes) ? 1 : 0;
+  const int bps = PcmBytesPerSample(h_.resolution);
+  for (int64_t done = 0; done < n; done += stagingFrames_) {
+    const int64_t k = std::min<int64_t>(stagingFrames_, n - done);
+    for (uint32_t c = 0; c < C; ++c)
+      writePtrs_[h_.chanSort ? h_.chanPos[c] : c] = coder_.ChannelData(static_cast<int>(c)) + done;
+    const int64_t bytes = int64_t(C) * k * bps;
+    const int64_t written =
+        WritePcmSamples(writePtrs_.data(), C, k, h_.resolution, h_.msbFirst, staging_.data(), out_);
+    if (h_.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
+    if (out_ && written != bytes) return 1;
+  }
+  return 0;
 }

@@ -1,6 +1,7 @@
 // The encoder's per-frame step around the frame coder: reading the PCM
 // samples into the coded channel order, the CRC, and the sizes of the
 // random-access units (in front of each unit, or in the header's table).
+#include <algorithm>
 #include <new>
 
 #include "als/als_encoder.h"
@@ -57,14 +58,19 @@ int AlsEncoder::EncodeFrame() {
   const int n = static_cast<int>(nextFrame_ == d_.frames ? d_.lastLength : h.frameLength);
   const uint32_t C = h.channels;
 
-  // Coded channel c takes input channel channelOrder[c].
-  for (uint32_t c = 0; c < C; ++c) {
-    const uint32_t input = d_.rearranged ? static_cast<uint32_t>(s_.channelOrder[c]) : c;
-    readPtrs_[input] = coder_.ChannelData(static_cast<int>(c));
+  // Coded channel c takes input channel channelOrder[c], a slice of sample
+  // frames at a time.
+  const int bps = PcmBytesPerSample(h.resolution);
+  for (int64_t done = 0; done < n; done += stagingFrames_) {
+    const int64_t k = std::min<int64_t>(stagingFrames_, n - done);
+    for (uint32_t c = 0; c < C; ++c) {
+      const uint32_t input = d_.rearranged ? static_cast<uint32_t>(s_.channelOrder[c]) : c;
+      readPtrs_[input] = coder_.ChannelData(static_cast<int>(c)) + done;
+    }
+    const int64_t bytes = int64_t(C) * k * bps;
+    if (ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_) != bytes) return 1;
+    if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
   }
-  const int64_t bytes = int64_t(C) * n * PcmBytesPerSample(h.resolution);
-  if (ReadPcmSamples(readPtrs_.data(), C, n, h.resolution, h.msbFirst, staging_.data(), in_) != bytes) return 1;
-  if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
 
   const bool raFrame = d_.raDistance > 0 && index % d_.raDistance == 0;
   if (raFrame && StartRandomAccessUnit() != 0) return 1;

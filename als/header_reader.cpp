@@ -8,6 +8,7 @@
 #include "als/als_decoder.h"
 #include "als/byte_copy.h"
 #include "als/header_constants.h"
+#include "als/pcm_staging.h"
 #include "core/crc32.h"
 #include "io/sample_packing.h"
 
@@ -164,7 +165,9 @@ bool AlsDecoder::AllocateBuffers() {
     cfg.floating = h_.floating;
     cfg.raDistance = h_.randomAccess;
     if (!coder_.Init(cfg)) return false;
-    staging_.assign(static_cast<size_t>(h_.channels) * cfg.bufferLength * PcmBytesPerSample(h_.resolution), 0);
+    const int bps = PcmBytesPerSample(h_.resolution);
+    stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);
+    staging_.assign(static_cast<size_t>(h_.channels * bps * stagingFrames_), 0);
     writePtrs_.assign(h_.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;

@@ -7,6 +7,7 @@
 #include "als/als_encoder.h"
 #include "als/byte_copy.h"
 #include "als/header_constants.h"
+#include "als/pcm_staging.h"
 #include "core/crc32.h"
 #include "io/sample_packing.h"
 
@@ -53,9 +54,10 @@ bool AlsEncoder::AllocateBuffers() {
     cfg.raDistance = d_.raDistance;
     if (!coder_.Init(cfg)) return false;
 
-    const size_t frameBytes =
-        static_cast<size_t>(cfg.channels) * cfg.bufferLength * PcmBytesPerSample(cfg.resolution);
-    staging_.assign(frameBytes, 0);
+    const int bps = PcmBytesPerSample(cfg.resolution);
+    stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);
+    staging_.assign(static_cast<size_t>(h.channels * bps * stagingFrames_), 0);
+    const size_t frameBytes = static_cast<size_t>(cfg.channels) * cfg.bufferLength * bps;
     frameBytes_.reserve(frameBytes + frameBytes / 8 + 64);
     readPtrs_.assign(h.channels, nullptr);
   } catch (const std::bad_alloc&) {
