@@ -37,10 +37,13 @@ int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {
   return CrcMismatch();
 }
 
+// Closing the output writes its last buffered bytes, so a failure there is
+// lost data and is reported.
 int AlsDecoder::CloseFiles() {
+  int rc = 0;
   if (in_ && inOwned_) CloseAudioFile(in_);
-  if (out_ && outOwned_) CloseAudioFile(out_);
+  if (out_ && outOwned_ && CloseAudioFile(out_) != 0) rc = 1;
   in_ = out_ = nullptr;
   inOwned_ = outOwned_ = false;
-  return 0;
+  return rc;
 }

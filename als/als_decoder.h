@@ -38,6 +38,8 @@ class AlsDecoder {
   // The whole run after ReadHeader: 0, 1 for a CRC mismatch, or a negative code.
   int64_t DecodeFile(const AlsMp4Options& opts);
 
+  // Closes the files this object opened; non-zero when the output could not
+  // be closed (its last bytes may be lost).
   int CloseFiles();
 
   const StreamHeader& Header() const { return h_; }
