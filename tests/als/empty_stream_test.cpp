@@ -85,6 +85,22 @@ TEST(EmptyStream, WithoutCrcThereIsNoCrcField) {
   EXPECT_EQ(result, 0);
 }
 
+// Bytes still buffered when the output is closed are data too: a device
+// that cannot take them makes the close fail.
+TEST(EmptyStream, FailedCloseOfTheOutputIsReported) {
+  const std::vector<uint8_t> als = Encode(Wave(2, 44100, 16, {}, Ramp(100)), {true, false});
+  const std::string path = TempPath("in.als");
+  WriteFile(path, als);
+  AlsDecoder d;
+  ASSERT_EQ(d.OpenInput(path.c_str(), false), 0);
+  AudioFormat f;
+  CodecProperties p;
+  ASSERT_EQ(d.ReadHeader(f, p, AlsMp4Options()), 0);
+  if (d.OpenOutput("/dev/full") != 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(d.DecodeFile(AlsMp4Options()), 0);
+  EXPECT_NE(d.CloseFiles(), 0);
+}
+
 TEST(EmptyStream, StoredCrcThatDoesNotMatchIsReported) {
   std::vector<uint8_t> als = Encode(Wave(2, 44100, 16, {}), {true, false});
   als.back() = 1;
