@@ -33,6 +33,14 @@ struct BgmcSubBlock {
 };
 BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B);
 
+// Index range [*begin, *end) of sub-block j (S already clamped to 1..8).
+inline void BgmcSubBlockRange(int j, int S, int n, int first, int* begin, int* end) {
+  const int L = n / S;
+  *begin = j * L < first ? first : j * L;
+  *end = j == S - 1 ? n : (j + 1) * L;
+  if (*end < *begin) *end = *begin;
+}
+
 // Codes e[first .. n-1]; returns the bits written.
 uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                          BitWriter& w);
@@ -45,3 +53,11 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
 // of the data.
 uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                          BitReader& r);
+
+// Plain versions (one bit at a time, linear symbol search, the decoder reading
+// 16 bits ahead and stepping back), kept as the reference for the fast coders.
+// The reference decoder needs 16 readable bits past the block's first pass.
+uint64_t BgmcEncodeBlockRef(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                            BitWriter& w);
+uint64_t BgmcDecodeBlockRef(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                            BitReader& r);

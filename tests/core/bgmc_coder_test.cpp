@@ -42,14 +42,17 @@ struct Encoded {
   uint64_t bits = 0;
 };
 
+using EncodeFn = uint64_t (*)(const int32_t*, int, const int32_t*, const int32_t*, int, int, BitWriter&);
+using DecodeFn = uint64_t (*)(int32_t*, int, const int32_t*, const int32_t*, int, int, BitReader&);
+
 // Codes the block followed by a 16-bit marker.
-Encoded Encode(const Block& b) {
+Encoded Encode(const Block& b, EncodeFn encode = BgmcEncodeBlock) {
   Encoded out;
   out.bytes.assign(BufferBytes(b), 0x3C);
   BitWriter w;
   InitBits(out.bytes.data(), out.bytes.size(), 1, w);
   const int n = static_cast<int>(b.e.size());
-  out.bits = BgmcEncodeBlock(b.e.data(), b.first, b.s, b.sx, n, b.S, w);
+  out.bits = encode(b.e.data(), b.first, b.s, b.sx, n, b.S, w);
   PutBits(0xBEEF, 16, w);
   EXPECT_FALSE(w.overflow);
   out.bytes.resize(FinishBits(w));
@@ -58,17 +61,27 @@ Encoded Encode(const Block& b) {
 
 // Decodes and checks values, bit count and the marker after the block; the
 // reader's buffer ends right after the data.
-void ExpectRoundTrip(const Block& b, const char* what) {
-  const Encoded enc = Encode(b);
+void ExpectDecodes(const Block& b, const Encoded& enc, DecodeFn decode, const char* what) {
   const int n = static_cast<int>(b.e.size());
   std::vector<int32_t> back(n, 0);
   for (int i = 0; i < b.first && i < n; ++i) back[i] = b.e[i];  // coded elsewhere
   BitReader r;
   InitBits(enc.bytes.data(), enc.bytes.size(), r);
-  ASSERT_EQ(BgmcDecodeBlock(back.data(), b.first, b.s, b.sx, n, b.S, r), enc.bits) << what;
+  ASSERT_EQ(decode(back.data(), b.first, b.s, b.sx, n, b.S, r), enc.bits) << what;
   ASSERT_EQ(GetBits(16, r), 0xBEEFu) << what;
   ASSERT_FALSE(r.overrun) << what;
   ASSERT_EQ(back, b.e) << what;
+}
+
+// Round trip through the fast coders, which must also agree bit for bit with
+// the plain ones (the marker gives the plain decoder its 16 bits of look-ahead).
+void ExpectRoundTrip(const Block& b, const char* what) {
+  const Encoded enc = Encode(b);
+  const Encoded ref = Encode(b, BgmcEncodeBlockRef);
+  ASSERT_EQ(enc.bits, ref.bits) << what;
+  ASSERT_EQ(enc.bytes, ref.bytes) << what;
+  ExpectDecodes(b, enc, BgmcDecodeBlock, what);
+  ExpectDecodes(b, enc, BgmcDecodeBlockRef, what);
 }
 
 TEST(BgmcCoder, BlockLengthShift) {
@@ -216,12 +229,19 @@ TEST(BgmcCoder, DamagedInputIsSafe) {
       s[j] = static_cast<int32_t>(rng() % 40) - 4;  // also out of range
       sx[j] = static_cast<int32_t>(rng() % 20) - 2;
     }
-    std::vector<int32_t> e(n);
-    BitReader r;
+    std::vector<int32_t> e(n), eRef(n);
+    BitReader r, rRef;
     const size_t size = 1 + rng() % junk.size();
+    const int first = static_cast<int>(rng() % 4), S = 1 << (rng() % 4);
     InitBits(junk.data(), size, r);
-    BgmcDecodeBlock(e.data(), static_cast<int>(rng() % 4), s, sx, n, 1 << (rng() % 4), r);
+    InitBits(junk.data(), size, rRef);
+    BgmcDecodeBlock(e.data(), first, s, sx, n, S, r);
+    BgmcDecodeBlockRef(eRef.data(), first, s, sx, n, S, rRef);
     EXPECT_LE(BitsRead(r), size * 8);
+    if (!r.overrun && !rRef.overrun) {  // both stayed inside the data: same reading
+      EXPECT_EQ(e, eRef);
+      EXPECT_EQ(BitsRead(r), BitsRead(rRef));
+    }
   }
 }
 
