@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kTop = 0x3FFFF;  // 18-bit code range
 constexpr uint32_t kHalf = 0x20000;
 constexpr uint32_t kQuarter = 0x10000;
-constexpr uint32_t kThreeQuarters = 0x30000;
 
 inline int ClampSubBlocks(int S) { return S < 1 ? 1 : S > 8 ? 8 : S; }
 

@@ -39,7 +39,7 @@ int16_t RiceParameterFromMean(double m, int* fine);
 inline uint64_t RiceCodeBits(int32_t v, unsigned k) {
   if (k > 31) k = 31;
   const uint32_t u = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  if (k == 0) return 2 * static_cast<uint64_t>(u) + (v < 0 ? 1 : 0) + 1;
+  if (k == 0) return 2 * static_cast<uint64_t>(u) + (v < 0 ? 1u : 0u) + 1;
   return static_cast<uint64_t>(u >> (k - 1)) + 1 + k;
 }
 

@@ -27,7 +27,7 @@ void RicePutRef(int32_t v, unsigned k, BitWriter& w) {
   uint64_t q;
   uint32_t rest = 0;
   if (k == 0) {
-    q = 2 * static_cast<uint64_t>(u) + (v < 0 ? 1 : 0);
+    q = 2 * static_cast<uint64_t>(u) + (v < 0 ? 1u : 0u);
   } else {
     q = u >> (k - 1);
     const uint32_t low = u & ((1u << (k - 1)) - 1u);
