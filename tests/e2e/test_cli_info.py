@@ -1,6 +1,7 @@
 """-I on PCM files: the property report, for files, raw input and the standard input."""
 import os
 
+import pcm_gen
 from cli_support import Checker, WorkDir, pcm_frames, read, write_wav
 
 
@@ -44,6 +45,13 @@ def main():
         rc, out, _ = w.run(["-I", "m.wav"])
         c.equal((rc, out.decode()), (0, report("m.wav", 1, 24, 8000, 12345, "WAVE", "LSB first", 44, 0)),
                 "24-bit mono report")
+
+        # Float samples show their integer resolution.
+        pcm_gen.write_file(w.file("f.wav"), seconds=0.25, bits=32, channels=2, rate=48000, signal="music",
+                           floating=True)
+        rc, out, _ = w.run(["-I", "f.wav"])
+        c.check(rc == 0 and "\n  Sample type   : float\n  Resolution    : 32 bit (int 24 bit)\n" in out.decode(),
+                "float report")
 
         # Raw input: the format comes from -C, -W, -F, -M, -H and -T.
         with open(w.file("r.raw"), "wb") as f:

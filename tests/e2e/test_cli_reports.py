@@ -2,6 +2,7 @@
 import os
 import struct
 
+import pcm_gen
 from cli_support import Checker, WorkDir, read, write_wav
 
 
@@ -110,6 +111,13 @@ def main():
         rc2, out, _ = w.run(["-x", "-v", "se.als", "se.wav"])
         c.check(rc == 0 and rc2 == 0 and "\n\nCRC status: n/a\n" in out.decode(), "no CRC: n/a")
         c.equal(read(w.file("se.wav")), read(small), "-e stream decodes exactly")
+
+        # The statistics of a float file name the integer resolution too.
+        pcm_gen.write_file(w.file("f.wav"), seconds=0.25, bits=32, channels=2, rate=48000, signal="music",
+                           floating=True)
+        rc, out, _ = w.run(["-v", "f.wav"])
+        c.check(rc == 0 and "\nAudio format : float / 32 bit (int 24 bit) / 48000 Hz / 2 ch\n" in out.decode(),
+                "float statistics line")
 
         # 3000 frames: steps of 2, ending with 100%, both directions.
         write_wav(w.file("p.wav"), channels=1, rate=8000, bits=16, frames=3000 * 32)

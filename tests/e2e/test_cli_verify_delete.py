@@ -28,6 +28,13 @@ def main():
         c.check(out.decode().index("\nAverage rate") < out.decode().index("\nCheck for accurate"),
                 "check follows the statistics")
 
+        # Without a CRC the check compares the decoded file with the input.
+        rc, out, err = w.run(["-c", "-e", "-v", "src.wav", "c3.als"])
+        c.check(rc == 0 and err == b"" and "\nCheck for accurate decoding... Ok!\n" in out.decode(), "-c -e")
+        rc, out, err = w.run(["-c", "-e", "-", "c4.als"], stdin=original)
+        c.equal((rc, out, err), (0, b"", b""), "-c -e on the standard input")
+        c.equal(read(w.file("c4.als")), read(w.file("c3.als")), "same stream from stdin")
+
         def fresh(name):
             with open(w.file(name), "wb") as f:
                 f.write(original)
