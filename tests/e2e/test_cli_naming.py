@@ -1,0 +1,46 @@
+"""Single-file mode in both directions: the output name follows the input's extension and the stream's file type."""
+import os
+import shutil
+
+import pcm_gen
+from cli_support import Checker, WorkDir, read
+
+
+def main():
+    c = Checker()
+    with WorkDir() as w:
+        # name, container, extension the decoder gives back
+        cases = [("a.wav", "wav", "wav"), ("b.WAV", "wav", "wav"), ("c.aif", "aiff", "aif"),
+                 ("d.AIFF", "aiff", "aif"), ("e.w64", "w64", "raw"), ("f.bwf", "rf64", "raw"),
+                 ("g.pcm", "raw", "raw"), ("h.RAW", "raw", "raw")]
+        for name, container, back in cases:
+            pcm_gen.write_file(w.file(name), container=container, seconds=0.1, bits=16, channels=2, trailer=0)
+            original = read(w.file(name))
+            raw = ["-R"] if container == "raw" else []
+            rc, out, err = w.run(raw + [name])
+            stem = name.rsplit(".", 1)[0]
+            c.equal((rc, out, err), (0, b"", b""), "encode %s" % name)
+            c.check(os.path.exists(w.file(stem + ".als")), "%s gives %s.als" % (name, stem))
+            # Decode a copy under an upper-case extension so the source stays.
+            shutil.copy(w.file(stem + ".als"), w.file(stem + "x.ALS"))
+            rc, out, err = w.run(["-x", stem + "x.ALS"])
+            c.equal((rc, out, err), (0, b"", b""), "decode %sx.ALS" % stem)
+            restored = w.file("%sx.%s" % (stem, back))
+            c.check(os.path.exists(restored), "%sx.ALS gives %sx.%s" % (stem, stem, back))
+            if os.path.exists(restored):
+                c.equal(read(restored), original, "%s restored byte for byte" % name)
+
+        # -MP4 would take the mp4 extension; MP4 is refused for now without creating it.
+        rc, _, _ = w.run(["-MP4", "a.wav"])
+        c.check(rc == 1 and not os.path.exists(w.file("a.mp4")), "-MP4 names a.mp4 and is refused")
+        # Two names: no extension rules at all.
+        shutil.copy(w.file("a.wav"), w.file("noext"))
+        rc, _, _ = w.run(["noext", "stream.bin"])
+        rc2, _, _ = w.run(["-x", "stream.bin", "back.anything"])
+        c.check(rc == 0 and rc2 == 0 and read(w.file("back.anything")) == read(w.file("a.wav")), "two free names")
+        c.equal(w.leftover_temp_files(), [], "no temporary files left")
+    c.done()
+
+
+if __name__ == "__main__":
+    main()
