@@ -49,12 +49,14 @@ TEST(PredictFilter, FastKernelsMatchReference) {
 // Encoder and decoder run block after block over one channel buffer; each
 // block's prediction reaches into the previous block.
 void RoundTripAcrossBlocks(std::mt19937& rng, int P, int bits, const std::vector<int32_t>& cof) {
-  const int total = 3 * 97 + 5;
+  const std::vector<int> blocks{97, 1, 97, 97, 5};
+  int total = 0;
+  for (int n : blocks) total += n;
   auto original = WithHistory(rng, total, bits);
   std::vector<int32_t> decoded(original.begin(), original.begin() + kHistory);
   decoded.resize(original.size());
   int pos = 0;
-  for (int n : {97, 1, 97, 97, 5}) {
+  for (int n : blocks) {
     std::vector<int32_t> e(n);
     ComputeResidual(original.data() + kHistory + pos, n, P, cof.data(), e.data());
     std::copy(e.begin(), e.end(), decoded.begin() + kHistory + pos);
