@@ -1,0 +1,73 @@
+#include "core/autocorrelation.h"
+
+#include <new>
+
+#include "core/multiversion.h"
+
+namespace {
+
+constexpr int kLanes = 8;  // independent partial sums, so the products vectorise
+
+ORVANE_MULTIVERSION
+double LagProducts(const double* w, int n, int lag) {
+  const double* a = w + lag;
+  const int m = n - lag;
+  double acc[kLanes] = {};
+  int j = 0;
+  for (; j + kLanes <= m; j += kLanes)
+    for (int l = 0; l < kLanes; ++l) acc[l] += a[j + l] * w[j + l];
+  double tail = 0.0;
+  for (; j < m; ++j) tail += a[j] * w[j];
+  return tail + ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+}
+
+}  // namespace
+
+double AutocorrelationLag(const double* w, int n, int lag) {
+  if (lag >= n || lag < 0) return 0.0;
+  return LagProducts(w, n, lag);
+}
+
+void Autocorrelate(const double* w, int n, int K, double* R) {
+  for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
+}
+
+void AutocorrelateRef(const double* w, int n, int K, double* R) {
+  for (int i = 0; i <= K; ++i) {
+    double s = 0.0;
+    for (int j = i; j < n; ++j) s += w[j] * w[j - i];
+    R[i] = s;
+  }
+}
+
+bool FftAutocorrelator::Init(int maxSpan) {
+  int m = 4;
+  while (m < maxSpan) {
+    if (m > (1 << 29)) return false;
+    m <<= 1;
+  }
+  if (!fft_.Init(m)) return false;
+  work_.reset(new (std::nothrow) double[m]);
+  capacity_ = work_ ? m : 0;
+  return capacity_ != 0;
+}
+
+bool FftAutocorrelator::Autocorrelate(const double* w, int n, int K, double* R) {
+  if (n < 0 || K < 0 || n + K > capacity_) return false;
+  int m = 4;
+  while (m < n + K) m <<= 1;
+  double* d = work_.get();
+  for (int i = 0; i < n; ++i) d[i] = w[i];
+  for (int i = n; i < m; ++i) d[i] = 0.0;
+  fft_.Forward(d, m);
+  d[0] *= d[0];
+  d[1] *= d[1];
+  for (int k = 1; k < m / 2; ++k) {
+    const double re = d[2 * k], im = d[2 * k + 1];
+    d[2 * k] = re * re + im * im;
+    d[2 * k + 1] = 0.0;
+  }
+  fft_.Inverse(d, m);
+  for (int i = 0; i <= K; ++i) R[i] = i < n ? d[i] : 0.0;
+  return true;
+}
