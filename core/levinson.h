@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+class FftAutocorrelator;
+
+// Durbin's recursion from the autocorrelation R[0..K] to the PARCOR
+// coefficients g[0..K-1] (g[m-1] = g[m]), with the sign convention that a
+// strongly correlated signal gives g[1] near -1. No stability test; once the
+// error energy is no longer positive the remaining coefficients are 0.
+void LevinsonDurbin(const double* R, int K, double* g);
+
+// Parameters of the adaptive order search for a rate argument r (the sampling
+// rate, or 0 for high rates without block switching):
+//   r = 0: Hann window, bit weight 60;
+//   r <= 48000: tapered sine (taper 4), 34; r <= 96000: tapered Hann (taper 4), 46;
+//   above: tapered Hann, 54.
+int OrderSearchWindow(int32_t rate);
+int OrderSearchWeight(int32_t rate);
+// The autocorrelation goes through the FFT for r <= 48000 and K >= 100.
+bool OrderSearchUsesFft(int32_t rate, int K);
+
+// Adaptive order: runs the recursion on the block w (n samples, windowed with
+// OrderSearchWindow(rate)) up to order K, stopping when |g| exceeds 1, and
+// returns the order 0..K of least estimated cost
+//   trunc(n * 0.5 log2(E_m) + 0.1 * weight * m)   (E_m > 1, else the log term is 0),
+// ties keeping the lower order. g[0..order-1] receive the coefficients.
+// R needs room for K+1 values. fft is used when OrderSearchUsesFft says so
+// (null, or a span it was not prepared for, falls back to the time domain).
+int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
+                double* g);
