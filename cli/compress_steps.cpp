@@ -1,5 +1,7 @@
 #include "cli/compress_steps.h"
 
+#include "core/bgmc_tables.h"
+
 #include <cstdio>
 
 #include "als/als_encoder.h"
@@ -10,6 +12,7 @@
 #include "cli/run_end.h"
 #include "cli/same_file.h"
 #include "cli/verify_flow.h"
+#include "core/bgmc_tables.h"
 
 namespace {
 
@@ -71,6 +74,9 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
     return 1;
   }
+
+  // The BGMC code tables are provisional: say so once for every such stream.
+  if (enc.Settings().bgmc) std::fputs(kBgmcTablesWarning, stderr);
 
   int64_t result;
   if (ctx.verbose) {
