@@ -43,5 +43,11 @@ bench-kernels:
 	cmake --build $(BUILD)-kernels -j $(JOBS) --target kernels_bench
 	$(BUILD)-kernels/bench/kernels_bench $(KERNEL_ARGS)
 
+# libFuzzer targets (clang), built in build-fuzz apart from the main build;
+# each target runs FUZZ_SECONDS and any finding fails the run.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Seed corpora for the fuzz targets, made by the project's own tools:
+
+  fuzz_pcm_analysis  PCM files of every container (tests/e2e/pcm_gen.py), with
+                     several widths, channel counts, extra chunks and trailers
+  fuzz_cli_options   command lines, one argument per line
+  fuzz_als_decode    ALS streams that orvane20 wrote from small PCM files with
+                     many option sets, plus a few made here (empty, silent)
+
+Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
+ALS corpus holds only the streams made here. The same call gives the same
+files; existing files of the same name are replaced, others are kept (the
+fuzzers add their finds to the same folders).
+"""
+
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import pcm_gen  # noqa: E402
+
+# Encoder option sets for the ALS seeds: each tool and layout at least once.
+OPTION_SETS = [
+    [], ["-i"], ["-e"], ["-a", "-o20"], ["-o0"], ["-o1023", "-n256"], ["-n64"], ["-l"],
+    ["-g1"], ["-g3"], ["-g4"], ["-g5"], ["-b"], ["-b", "-g5"], ["-7"],
+    ["-r1"], ["-r1", "-u1"], ["-r1", "-u2"], ["-r-1"], ["-r-1", "-u1"],
+    ["-p"], ["-t2"], ["-s2"], ["-z1"], ["-z2", "-b"], ["-f1"],
+]
+
+CLI_SEEDS = [
+    ["in.wav"], ["-x", "in.als"], ["-v", "in.wav", "out.als"], ["-x", "-", "-"], ["-", "out.als"],
+    ["-h"], ["-I", "-x", "in.als"], ["-7", "-m4,3,2,1", "in.wav", "out.mp4"], ["-MP4", "-OAFI", "a.WAV"],
+    ["-R", "-C6", "-W20", "-F96000", "-M", "-H100", "-T4", "in.raw", "out.als"],
+    ["-R", "-S1", "-C1", "in.pcm"], ["-f6", "0x800001", "in.wav"], ["-f7", "1.5", "in.wav"], ["-f3", "x.wav"],
+    ["-n4096", "-g5", "-o1023", "-a", "-b", "-r10", "-u1", "in.wav"], ["-t2", "-s3", "-z3", "-p", "in.aif"],
+    ["-m1,2,3", "-m 3 , 2, 1", "in.w64"], ["-n-5", "-o+12", "-r-1", "-u7", "-g9", "in.bwf"], ["-c", "-d", "in.RAW"],
+]
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def pcm_seeds(out):
+    n = 0
+    for container in pcm_gen.CONTAINERS:
+        for bits, floating in ((8, False), (16, False), (20, False), (24, False), (32, False), (32, True)):
+            if floating and container == "aiff":
+                continue
+            for channels, extra, trailer in ((1, 0, 0), (2, 5, 3), (6, 26, 0)):
+                info = pcm_gen.generate(container, frames=24, bits=bits, floating=floating, channels=channels,
+                                        signal="noise", extra=extra, trailer=trailer, raw_header=extra,
+                                        raw_trailer=trailer)
+                write(os.path.join(out, "%s-%d%s-%dch-%d-%d" % (container, bits, "f" if floating else "",
+                                                                  channels, extra, trailer)), info["data"])
+                n += 1
+    return n
+
+
+def cli_seeds(out):
+    for i, args in enumerate(CLI_SEEDS):
+        write(os.path.join(out, "cmd-%02d" % i), "\n".join(args).encode())
+    return len(CLI_SEEDS)
+
+
+def header(samples, channels, frame_length, bits=16, crc=False, order=0, bs=0, extra=b""):
+    """A bare stream header with no PCM header or trailer bytes."""
+    res = {8: 0, 16: 1, 24: 2, 32: 3}[bits]
+    h = struct.pack(">IIIH", 0x414C5300, 44100, samples, channels - 1)
+    h += bytes([res << 2]) + struct.pack(">H", frame_length - 1) + bytes([0])
+    h += bytes([0x40 | (order >> 8) & 3, order & 0xFF, bs << 6 | 0x10, 0x80 if crc else 0])
+    h += struct.pack(">II", 0, 0) + extra
+    return h
+
+
+def handmade_streams(out):
+    """Streams that need no encoder: empty, all-zero blocks, constant blocks."""
+    write(os.path.join(out, "made-empty"), header(0, 2, 2048, crc=True, extra=struct.pack(">I", 0)))
+    # 100 samples of silence in 2 channels: one zero block (byte 0x00) each; CRC of 400 zero bytes.
+    import zlib
+    crc = zlib.crc32(bytes(400))
+    write(os.path.join(out, "made-zero"), header(100, 2, 2048, crc=True, order=10) + struct.pack(">I", crc) + b"\0\0")
+    # One channel, two frames of 64, constant blocks of 16-bit value 0x0102.
+    samples = bytes([2, 1]) * 128
+    write(os.path.join(out, "made-const"), header(128, 1, 64, crc=True) + struct.pack(">I", zlib.crc32(samples)) +
+          b"\x40\x01\x02" * 2)
+    return 3
+
+
+def als_seeds(out, orvane):
+    if not orvane:
+        return 0
+    n = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        sources = []
+        for container, bits, channels, frames, signal in (("wav", 16, 2, 600, "music"), ("wav", 8, 1, 300, "noise"),
+                                                          ("aiff", 24, 4, 400, "music"), ("wav", 20, 2, 500, "sweep"),
+                                                          ("wav", 32, 3, 200, "noise"), ("wav", 16, 2, 64, "square")):
+            path = os.path.join(tmp, "%s%d-%d.%s" % (container, bits, channels, "aif" if container == "aiff" else "wav"))
+            pcm_gen.write_file(path, container, frames=frames, bits=bits, channels=channels, signal=signal,
+                               extra=10, trailer=6)
+            sources.append(path)
+        float_src = os.path.join(tmp, "float.wav")
+        pcm_gen.write_file(float_src, "wav", frames=300, floating=True, channels=2, signal="music")
+        for i, opts in enumerate(OPTION_SETS):
+            for j, src in enumerate(sources + [float_src]):
+                if (src == float_src) != ("-f1" in opts):
+                    continue
+                if j % 3 != i % 3 and src != float_src and opts:
+                    continue  # every option set on a third of the sources keeps the corpus small
+                dst = os.path.join(tmp, "out.als")
+                r = subprocess.run([orvane] + opts + [src, dst], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   timeout=120)
+                if r.returncode == 0 and os.path.exists(dst):
+                    name = "enc%s-%s" % ("".join(opts).replace("-", "_"), os.path.basename(src))
+                    with open(dst, "rb") as f:
+                        write(os.path.join(out, name), f.read())
+                    n += 1
+    return n
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("outdir")
+    p.add_argument("--orvane", help="orvane20 binary that writes the ALS seeds")
+    a = p.parse_args()
+    counts = {}
+    for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
+                         ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane))):
+        d = os.path.join(a.outdir, target)
+        os.makedirs(d, exist_ok=True)
+        counts[target] = make(d)
+    print("seeds: " + ", ".join("%s %d" % kv for kv in counts.items()))
+
+
+if __name__ == "__main__":
+    main()
