@@ -1,0 +1,154 @@
+// Frame coder round trips: frames coded by FrameEncoder must come back bit for
+// bit from FrameDecoder, for every combination of the coding choices that
+// change the syntax.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/frame_decoder.h"
+#include "core/frame_encoder.h"
+#include "io/audio_file.h"
+#include "io/input_window.h"
+
+namespace {
+
+enum Signal { kNoise, kMusic, kSilence, kDc, kSquare, kTwins, kLowBits };
+
+int32_t Clip(double v, int bits) {
+  const double hi = std::ldexp(1.0, bits - 1) - 1, lo = -std::ldexp(1.0, bits - 1);
+  return static_cast<int32_t>(std::llround(std::min(hi, std::max(lo, v))));
+}
+
+std::vector<std::vector<int32_t>> MakeSignal(Signal sig, int channels, int64_t samples, int bits,
+                                             uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<std::vector<int32_t>> x(channels, std::vector<int32_t>(samples));
+  const double full = std::ldexp(1.0, bits - 1);
+  for (int c = 0; c < channels; ++c) {
+    for (int64_t i = 0; i < samples; ++i) {
+      double v = 0;
+      switch (sig) {
+        case kNoise: v = noise(rng) * full / 4; break;
+        case kMusic:
+          v = full * (0.3 * std::sin(i * 0.01 * (c + 1)) + 0.2 * std::sin(i * 0.173 + c) +
+                      0.01 * noise(rng));
+          break;
+        case kSilence: v = 0; break;
+        case kDc: v = full / 3; break;
+        case kSquare: v = ((i / 50) % 2) ? full - 1 : -full; break;
+        case kTwins: v = full * 0.4 * std::sin(i * 0.02) + (c == 0 ? 0 : 0); break;
+        case kLowBits: v = std::ldexp(std::round(noise(rng) * 200), 4); break;
+      }
+      x[c][i] = Clip(v, bits);
+    }
+  }
+  return x;
+}
+
+struct Setup {
+  const char* name;
+  int channels, bits, frameLength, level, order;
+  bool adaptive, bgmc, lsb, joint;
+  int raDistance;
+  Signal signal;
+  int64_t samples;
+};
+
+void RoundTrip(const Setup& t) {
+  FrameConfig cfg;
+  cfg.channels = t.channels;
+  cfg.frameLength = t.frameLength;
+  cfg.bufferLength = static_cast<int>(std::min<int64_t>(t.frameLength, std::max<int64_t>(t.samples, 1)));
+  cfg.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
+  cfg.intResolution = cfg.resolution;
+  cfg.maxOrder = t.order;
+  cfg.adaptiveOrder = t.adaptive && t.order > 0;
+  cfg.bgmc = t.bgmc;
+  cfg.lsbCheck = t.lsb;
+  cfg.jointStereo = t.joint && t.channels > 1;
+  cfg.bsLevel = t.level;
+  cfg.raDistance = t.raDistance;
+
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 1234);
+  FrameEncoder enc;
+  ASSERT_TRUE(enc.Init(cfg));
+  std::vector<uint8_t> stream;
+  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
+  for (int64_t f = 0; f < frames; ++f) {
+    const int n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
+    for (int c = 0; c < t.channels; ++c)
+      std::copy(x[c].begin() + f * t.frameLength, x[c].begin() + f * t.frameLength + n, enc.ChannelData(c));
+    const bool ra = t.raDistance && f % t.raDistance == 0;
+    ASSERT_EQ(enc.EncodeFrame(n, ra, stream), 0);
+  }
+
+  const std::string path = ::testing::TempDir() + "frame_codec_" + t.name + ".bin";
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  std::fwrite(stream.data(), 1, stream.size(), fp);
+  std::fclose(fp);
+
+  AudioFile* file = nullptr;
+  ASSERT_EQ(OpenAudioFileForReading(path.c_str(), &file), 0);
+  InputWindow win;
+  win.Attach(file);
+  FrameDecoder dec;
+  ASSERT_TRUE(dec.Init(cfg));
+  for (int64_t f = 0; f < frames; ++f) {
+    const int n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
+    const bool ra = t.raDistance && f % t.raDistance == 0;
+    ASSERT_EQ(dec.DecodeFrame(win, n, ra), 0);
+    for (int c = 0; c < t.channels; ++c) {
+      const int32_t* y = dec.ChannelData(c);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(y[i], x[c][f * t.frameLength + i])
+            << t.name << " frame " << f << " channel " << c << " sample " << i;
+    }
+  }
+  EXPECT_EQ(win.Tell(), static_cast<int64_t>(stream.size())) << t.name << ": decoder ended elsewhere";
+  CloseAudioFile(file);
+  std::remove(path.c_str());
+}
+
+class FrameCodec : public ::testing::TestWithParam<Setup> {};
+
+TEST_P(FrameCodec, RoundTripIsExact) { RoundTrip(GetParam()); }
+
+const Setup kSetups[] = {
+    // name            ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig       samples
+    {"mono16",          1, 16, 2048, 0, 10, false, false, false, true,  0, kMusic,   10000},
+    {"stereo16",        2, 16, 2048, 0, 10, false, false, false, true,  0, kMusic,   10000},
+    {"stereo16_g5",     2, 16, 4096, 5, 10, false, false, false, true,  0, kMusic,   20000},
+    {"stereo16_g3a",    2, 16, 2048, 3, 32, true,  false, false, true,  0, kNoise,   9000},
+    {"indep",           2, 16, 2048, 2, 10, false, false, false, false, 0, kMusic,   5000},
+    {"twins",           2, 16, 1024, 1, 10, false, false, false, true,  0, kTwins,   5000},
+    {"three8",          3,  8, 1024, 1,  4, false, false, false, true,  0, kMusic,   5000},
+    {"six24",           6, 24, 2048, 4, 20, true,  false, false, true,  0, kMusic,   9000},
+    {"eight32",         8, 32, 1024, 2, 12, true,  false, false, true,  0, kNoise,   3000},
+    {"full32",          2, 32, 512,  0, 10, false, false, false, true,  0, kSquare,  3000},
+    {"order0",          2, 16, 1024, 0,  0, false, false, false, true,  0, kMusic,   3000},
+    {"order1",          1, 16, 1024, 0,  1, false, false, false, true,  0, kMusic,   3000},
+    {"order1023",       2, 16, 8192, 2, 1023, true, false, false, true, 0, kMusic,   20000},
+    {"order1023fixed",  1, 16, 2048, 0, 1023, false, false, false, true, 0, kMusic,  5000},
+    {"ra1",             2, 16, 1024, 3, 10, true,  false, false, true,  1, kMusic,   5000},
+    {"ra3",             2, 24, 1024, 0, 30, false, false, false, true,  3, kNoise,   9000},
+    {"lsb",             2, 24, 2048, 2, 10, true,  false, true,  true,  0, kLowBits, 6000},
+    {"silence",         2, 16, 2048, 3, 10, false, false, false, true,  0, kSilence, 5000},
+    {"dc",              2, 16, 2048, 3, 10, false, false, false, true,  0, kDc,      5000},
+    {"n32",             2, 16, 32,   0, 10, false, false, false, true,  2, kMusic,   1000},
+    {"one_sample",      2, 16, 2048, 5, 10, true,  false, false, true,  1, kMusic,   1},
+    {"two_samples",     1, 16, 2048, 0, 10, false, false, false, true,  1, kNoise,   2},
+    {"bgmc",            2, 16, 4096, 3, 10, true,  true,  false, true,  0, kMusic,   20000},
+    {"bgmc24ra",        2, 24, 4096, 5, 30, true,  true,  true,  true,  2, kNoise,   20000},
+    {"bgmc8",           1,  8, 1024, 1, 10, false, true,  false, true,  0, kSquare,  5000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
+                         [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
+
+}  // namespace

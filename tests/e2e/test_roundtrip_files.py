@@ -1,0 +1,66 @@
+"""Every kind of input file restores byte for byte after compression and -x:
+all containers, widths, channel counts, rates and signal kinds, crossed with
+a few option sets (the option sets themselves are crossed in
+test_roundtrip_options.py)."""
+import os
+import shutil
+import sys
+import tempfile
+
+import roundtrip_support as rs
+
+FILES = [
+    # name, generator arguments
+    ("mono8.wav", dict(frames=6000, rate=8000, bits=8, channels=1, signal="music")),
+    ("stereo16.wav", dict(frames=9000, rate=44100, bits=16, channels=2, signal="music")),
+    ("stereo24.wav", dict(frames=9000, rate=48000, bits=24, channels=2, signal="sweep")),
+    ("stereo32.wav", dict(frames=5000, rate=96000, bits=32, channels=2, signal="noise")),
+    ("three16.wav", dict(frames=5000, rate=22050, bits=16, channels=3, signal="music")),
+    ("six24.wav", dict(frames=5000, rate=48000, bits=24, channels=6, signal="music")),
+    ("eight16.wav", dict(frames=4000, rate=44100, bits=16, channels=8, signal="music")),
+    ("hi192.wav", dict(frames=9000, rate=192000, bits=24, channels=2, signal="sweep")),
+    ("silence.wav", dict(frames=5000, bits=16, channels=2, signal="silence")),
+    ("dc.wav", dict(frames=5000, bits=16, channels=2, signal="dc")),
+    ("square8.wav", dict(frames=5000, bits=8, channels=2, signal="square")),
+    ("square16.wav", dict(frames=5000, bits=16, channels=2, signal="square")),
+    ("square32.wav", dict(frames=5000, bits=32, channels=1, signal="square")),
+    ("noise16.wav", dict(frames=5000, bits=16, channels=2, signal="noise")),
+    ("twins.wav", dict(frames=5000, bits=16, channels=2, signal="identical")),
+    ("one.wav", dict(frames=1, bits=16, channels=2, signal="music")),
+    ("one8.wav", dict(frames=1, bits=8, channels=1, signal="noise")),
+    ("empty.wav", dict(frames=0, bits=16, channels=2, signal="music", trailer=100)),
+    ("chunks.wav", dict(frames=4000, bits=16, channels=2, signal="music", extra=27, trailer=33)),
+    ("bits20.wav", dict(frames=5000, bits=20, channels=2, signal="music")),
+    ("ext24.wav", dict(container="wavex", frames=5000, bits=24, channels=2, signal="music")),
+    ("ext20.wav", dict(container="wavex", frames=5000, bits=20, channels=6, signal="music")),
+    ("ext16x8.wav", dict(container="wavex", frames=3000, bits=16, channels=8, signal="noise")),
+    ("aiff16.aif", dict(frames=5000, bits=16, channels=2, signal="music", extra=5)),
+    ("aiff8.aif", dict(frames=5000, bits=8, channels=1, signal="music")),
+    ("aiff24.aif", dict(frames=5000, bits=24, channels=3, signal="sweep", trailer=10)),
+    ("w64_16.w64", dict(frames=5000, bits=16, channels=2, signal="music", trailer=20)),
+    ("w64_24.w64", dict(frames=5000, bits=24, channels=6, signal="music")),
+    ("rf64_16.wav", dict(container="rf64", frames=5000, bits=16, channels=2, signal="music")),
+    ("rf64_32.wav", dict(container="rf64", frames=3000, bits=32, channels=1, signal="noise")),
+    ("raw16.raw", dict(frames=5000, bits=16, channels=2, signal="music", raw_header=100, raw_trailer=4)),
+    ("raw24msb.raw", dict(frames=5000, bits=24, channels=3, signal="music", msb_first=True)),
+    ("raw8.raw", dict(frames=3000, bits=8, channels=1, signal="square")),
+]
+
+OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"]]
+
+
+def main():
+    tmp = tempfile.mkdtemp(prefix="orvane20-files-")
+    try:
+        cases = []
+        for name, kwargs in FILES:
+            path, info, inopts = rs.make_file(tmp, name, **kwargs)
+            for i, opts in enumerate(OPTION_SETS):
+                cases.append(("%s-%d" % (name, i), path, opts, inopts))
+        return rs.run_cases(cases, "round trips of files")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

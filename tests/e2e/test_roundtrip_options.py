@@ -1,0 +1,53 @@
+"""Every option set that changes the stream restores byte for byte, with Rice
+codes and again with BGMC (-b), on a few representative files."""
+import shutil
+import sys
+import tempfile
+
+import roundtrip_support as rs
+
+OPTION_SETS = [
+    [], ["-g1"], ["-g2"], ["-g3"], ["-g4"], ["-g5"], ["-i"],
+    ["-a", "-o0"], ["-a", "-o1"], ["-a", "-o2"], ["-a", "-o3"], ["-a", "-o32"], ["-a", "-o100"],
+    ["-a", "-o1023"], ["-o0"], ["-o1"], ["-o3"], ["-o100"],
+    ["-n32"], ["-n1000"], ["-n65536"], ["-n32", "-g5"],
+    ["-r-1"], ["-r5", "-u0"], ["-r5", "-u1"], ["-r5", "-u2"], ["-r-1", "-u1", "-g4"], ["-r1", "-n32", "-u0"],
+    ["-e"], ["-l"], ["-g5", "-a", "-o1023", "-l", "-n20480"],
+]
+PRESETS = [["-7"], ["-7", "-r4"], ["-7", "-r5"], ["-7", "-e", "-u1", "-r2"]]
+
+FILES = [
+    ("music16.wav", dict(frames=30000, rate=44100, bits=16, channels=2, signal="music")),
+    ("music24.wav", dict(frames=20000, rate=48000, bits=24, channels=3, signal="music", trailer=7)),
+    ("bits20.wav", dict(frames=20000, rate=44100, bits=20, channels=2, signal="music")),
+    ("noise8.wav", dict(frames=9000, rate=8000, bits=8, channels=1, signal="noise")),
+]
+REARRANGE = [
+    ("four.wav", dict(frames=8000, bits=16, channels=4, signal="music"), ["-m4,3,2,1"]),
+    ("six.wav", dict(frames=8000, bits=24, channels=6, signal="music"), ["-m2,1,6,5,3,4"]),
+    ("six_bad.wav", dict(frames=8000, bits=16, channels=6, signal="music"), ["-m1,1,2,3,4,5"]),
+]
+
+
+def main():
+    tmp = tempfile.mkdtemp(prefix="orvane20-opts-")
+    try:
+        cases = []
+        for name, kwargs in FILES:
+            path, _, inopts = rs.make_file(tmp, name, **kwargs)
+            for i, opts in enumerate(OPTION_SETS):
+                cases.append(("%s-r%d" % (name, i), path, opts, inopts))
+                cases.append(("%s-b%d" % (name, i), path, ["-b"] + opts, inopts))
+            for i, opts in enumerate(PRESETS):
+                cases.append(("%s-p%d" % (name, i), path, opts, inopts))
+        for name, kwargs, mopts in REARRANGE:
+            path, _, inopts = rs.make_file(tmp, name, **kwargs)
+            for i, opts in enumerate([[], ["-g3", "-a"], ["-b", "-r-1"], ["-7"]]):
+                cases.append(("%s-%d" % (name, i), path, mopts + opts, inopts))
+        return rs.run_cases(cases, "round trips of option sets")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
