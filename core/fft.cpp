@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "core/multiversion.h"
+
 bool RealFft::Init(int maxSize) {
   int size = 4;
   while (size < maxSize) {
@@ -11,17 +13,18 @@ bool RealFft::Init(int maxSize) {
     size <<= 1;
   }
   if (size == maxSize_) return true;
-  const int half = size / 2;
-  cos_.reset(new (std::nothrow) double[half]);
-  sin_.reset(new (std::nothrow) double[half]);
-  if (!cos_ || !sin_) {
+  twiddles_.reset(new (std::nothrow) double[2 * static_cast<size_t>(size)]);
+  if (!twiddles_) {
     maxSize_ = 0;
     return false;
   }
-  const double step = 2.0 * std::acos(-1.0) / size;
-  for (int k = 0; k < half; ++k) {
-    cos_[k] = std::cos(step * k);
-    sin_[k] = std::sin(step * k);
+  const double pi = std::acos(-1.0);
+  for (int len = 2; len <= size; len <<= 1) {
+    double* w = twiddles_.get() + (len - 2);
+    for (int t = 0; t < len / 2; ++t) {
+      w[2 * t] = std::cos(2.0 * pi * t / len);
+      w[2 * t + 1] = -std::sin(2.0 * pi * t / len);
+    }
   }
   maxSize_ = size;
   return true;
@@ -29,6 +32,7 @@ bool RealFft::Init(int maxSize) {
 
 // Radix-2 decimation in time over h interleaved complex values.
 // Forward uses e^(-i...), inverse e^(+i...) without scaling.
+ORVANE_MULTIVERSION
 void RealFft::Complex(double* z, int h, bool inverse) const {
   for (int i = 1, j = 0; i < h; ++i) {
     int bit = h >> 1;
@@ -39,16 +43,25 @@ void RealFft::Complex(double* z, int h, bool inverse) const {
       std::swap(z[2 * i + 1], z[2 * j + 1]);
     }
   }
-  const double sign = inverse ? 1.0 : -1.0;
-  for (int len = 2; len <= h; len <<= 1) {
+  // Length 2: the twiddle is 1.
+  for (int base = 0; base < h; base += 2) {
+    double* a = z + 2 * base;
+    const double br = a[2], bi = a[3];
+    a[2] = a[0] - br;
+    a[3] = a[1] - bi;
+    a[0] += br;
+    a[1] += bi;
+  }
+  const double sign = inverse ? -1.0 : 1.0;  // the inverse uses the conjugates
+  for (int len = 4; len <= h; len <<= 1) {
     const int half = len / 2;
-    const int stride = maxSize_ / len;  // twiddle e^(-2 pi i t / len) = table[t * stride]
+    const double* w = Stage(len);
     for (int base = 0; base < h; base += len) {
       double* a = z + 2 * base;
       double* b = a + 2 * half;
       for (int t = 0; t < half; ++t) {
-        const double wr = cos_[t * stride];
-        const double wi = sign * sin_[t * stride];
+        const double wr = w[2 * t];
+        const double wi = sign * w[2 * t + 1];
         const double br = b[2 * t] * wr - b[2 * t + 1] * wi;
         const double bi = b[2 * t] * wi + b[2 * t + 1] * wr;
         b[2 * t] = a[2 * t] - br;
@@ -66,7 +79,7 @@ void RealFft::Complex(double* z, int h, bool inverse) const {
 void RealFft::Forward(double* data, int m) const {
   const int h = m / 2;
   Complex(data, h, false);
-  const int stride = maxSize_ / m;
+  const double* w = Stage(m);  // W^k = e^(-2 pi i k / m)
   const double r0 = data[0], i0 = data[1];
   data[0] = r0 + i0;
   data[1] = r0 - i0;
@@ -76,7 +89,7 @@ void RealFft::Forward(double* data, int m) const {
     const double yr = data[2 * q], yi = data[2 * q + 1];
     const double er = 0.5 * (zr + yr), ei = 0.5 * (zi - yi);  // E[k]
     const double orr = 0.5 * (zi + yi), oi = -0.5 * (zr - yr);  // O[k]
-    const double wr = cos_[k * stride], wi = -sin_[k * stride];
+    const double wr = w[2 * k], wi = w[2 * k + 1];
     const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;  // W^k O[k]
     data[2 * k] = er + tr;
     data[2 * k + 1] = ei + ti;
@@ -90,7 +103,7 @@ void RealFft::Forward(double* data, int m) const {
 // Z[k] = E[k] + i O[k]; then the inverse complex FFT gives x in pairs.
 void RealFft::Inverse(double* data, int m) const {
   const int h = m / 2;
-  const int stride = maxSize_ / m;
+  const double* w = Stage(m);
   const double x0 = data[0], xh = data[1];
   data[0] = 0.5 * (x0 + xh);
   data[1] = 0.5 * (x0 - xh);
@@ -100,7 +113,7 @@ void RealFft::Inverse(double* data, int m) const {
     const double br = data[2 * q], bi = data[2 * q + 1];
     const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
     const double dr = 0.5 * (ar - br), di = 0.5 * (ai + bi);  // (X[k] - conj X[h-k]) / 2
-    const double wr = cos_[k * stride], wi = sin_[k * stride];  // 1 / W^k = e^(+2 pi i k/m)
+    const double wr = w[2 * k], wi = -w[2 * k + 1];  // 1 / W^k = e^(+2 pi i k/m)
     const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
     // Z[k] = E + i O; Z[h-k] = conj(E[k]) + i conj(O[k])
     data[2 * k] = er - oi;

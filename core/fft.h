@@ -2,8 +2,8 @@
 #include <memory>
 
 // Real-input FFT of power-of-two sizes, computed as a complex FFT of half the
-// size plus a split step. Twiddle factors are made once for the largest size
-// and shared by all smaller ones.
+// size plus a split step. Twiddle factors are made once, stage by stage for
+// the largest size, and serve every smaller size unchanged.
 //
 // Packed spectrum layout for size m (h = m/2):
 //   data[0] = X[0] (real), data[1] = X[h] (real),
@@ -24,7 +24,10 @@ class RealFft {
  private:
   void Complex(double* z, int h, bool inverse) const;
 
+  // Twiddles of a stage of length len (2, 4, ..., maxSize): e^(-2 pi i t / len)
+  // for t < len/2, as (re, im) pairs from complex entry len/2 - 1 on.
+  const double* Stage(int len) const { return twiddles_.get() + (len - 2); }
+
   int maxSize_ = 0;
-  std::unique_ptr<double[]> cos_;  // cos(2 pi k / maxSize), k < maxSize / 2
-  std::unique_ptr<double[]> sin_;  // sin(2 pi k / maxSize)
+  std::unique_ptr<double[]> twiddles_;
 };

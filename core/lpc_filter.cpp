@@ -9,11 +9,11 @@
 // multiply-add over contiguous arrays, which the compiler vectorises.
 //
 // Synthesis feeds each output back into the next prediction and so runs one
-// sample at a time; its dot product goes over the window x[i-P .. i-1] with
-// the coefficients reversed, so both operands are contiguous. Small orders
-// have unrolled versions; for longer ones the eight most recent taps are
-// summed separately, because a vector load that covers a sample written one
-// or two iterations earlier stalls on the pending store.
+// sample at a time. For longer orders its dot product goes over the window
+// x[i-P .. i-1] with the coefficients reversed, so both operands are
+// contiguous; the eight most recent taps are summed separately, because a
+// vector load that covers a sample written one or two iterations earlier
+// stalls on the pending store. Small orders have unrolled versions.
 
 namespace {
 
@@ -44,15 +44,24 @@ void ResidualChunked(const int32_t* x, int n, int P, const int32_t* cof, int32_t
   }
 }
 
+// Small orders keep the last P samples in registers (the loops unroll
+// completely), so the chain from one output to the next is one multiply, the
+// sum and the shift, without a store and reload in between.
 template <int P>
 void SynthesizeFixed(int32_t* x, int n, const int32_t* cof) {
-  int64_t c[P];
-  for (int k = 0; k < P; ++k) c[k] = cof[P - 1 - k];
+  int64_t c[P], h[P];  // h[j] = x[i-1-j]
+  for (int j = 0; j < P; ++j) {
+    c[j] = cof[j];
+    h[j] = x[-1 - j];
+  }
   for (int i = 0; i < n; ++i) {
-    const int32_t* w = x + i - P;
     uint64_t s = kRound;
-    for (int k = 0; k < P; ++k) s += Product(c[k], w[k]);
-    x[i] = Wrap32(x[i] - (static_cast<int64_t>(s) >> kQ));
+    for (int j = P - 1; j >= 1; --j) s += static_cast<uint64_t>(c[j] * h[j]);
+    s += static_cast<uint64_t>(c[0] * h[0]);  // the newest sample last: it arrives last
+    const int32_t v = Wrap32(x[i] - (static_cast<int64_t>(s) >> kQ));
+    x[i] = v;
+    for (int j = P - 1; j >= 1; --j) h[j] = h[j - 1];
+    h[0] = v;
   }
 }
 
