@@ -8,6 +8,7 @@
 #include "core/block_reconstruct.h"
 #include "core/block_syntax.h"
 #include "core/bs_info.h"
+#include "core/channel_buffers.h"
 #include "io/input_window.h"
 
 namespace {
@@ -18,14 +19,12 @@ constexpr size_t kMaxWindowGrowth = 64;
 
 struct FrameDecoder::State {
   FrameConfig cfg;
-  int history = 0;
-  std::vector<std::vector<int32_t>> channels;
-  std::vector<std::vector<int32_t>> diffs;
+  ChannelBuffers buffers;
   BlockInfo info;
   std::vector<int32_t> cof, saved;
 
-  int32_t* Channel(int c) { return channels[c].data() + history; }
-  int32_t* Diff(int pair) { return diffs[pair].data() + history; }
+  int32_t* Channel(int c) { return buffers.Channel(c); }
+  int32_t* Diff(int pair) { return buffers.Diff(pair); }
 
   uint8_t Peek(InputWindow& in) { return in.Ensure(1) ? in.Data()[0] : 0; }
 
@@ -71,11 +70,9 @@ bool FrameDecoder::Init(const FrameConfig& config) {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
     if (s->cfg.channels < 2) s->cfg.jointStereo = false;
-    s->history = config.maxOrder;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    s->channels.assign(config.channels, std::vector<int32_t>(s->history + len, 0));
-    if (s->cfg.jointStereo)
-      s->diffs.assign(config.channels / 2, std::vector<int32_t>(s->history + len, 0));
+    s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+                        static_cast<int>(len));
     s->info.Allocate(config.maxOrder, static_cast<int>(std::max<size_t>(len, 4)));
     s->cof.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
     s->saved.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
@@ -142,14 +139,10 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     }
     c += 1;
   }
-  const size_t k = static_cast<size_t>(s.history);
-  if (k) {
-    for (auto& v : s.channels) std::memmove(v.data(), v.data() + n, k * sizeof(int32_t));
-    for (auto& v : s.diffs) std::memmove(v.data(), v.data() + n, k * sizeof(int32_t));
-  }
+  s.buffers.KeepHistory(n);
   return 0;
 }
 
 const int32_t* FrameDecoder::ChannelData(int c) const {
-  return s_->channels[c].data() + s_->history;
+  return s_->buffers.Channel(c);
 }

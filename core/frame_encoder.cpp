@@ -8,6 +8,7 @@
 #include "core/block_merge.h"
 #include "core/block_syntax.h"
 #include "core/bs_info.h"
+#include "core/channel_buffers.h"
 #include "core/byte_buffer.h"
 
 namespace {
@@ -73,9 +74,7 @@ void AppendBsInfo(uint32_t bs, int bytes, std::vector<uint8_t>& out) {
 
 struct FrameEncoder::State {
   FrameConfig cfg;
-  int history = 0;
-  std::vector<std::vector<int32_t>> channels;
-  std::vector<std::vector<int32_t>> diffs;  // one per channel pair
+  ChannelBuffers buffers;
   AnalysisSettings analysis;
   AnalysisScratch scratch;
   BlockInfo info;
@@ -83,8 +82,8 @@ struct FrameEncoder::State {
   Level joint[kMaxLevel + 1];
   Level solo[2][kMaxLevel + 1];
 
-  int32_t* Channel(int c) { return channels[c].data() + history; }
-  int32_t* Diff(int pair) { return diffs[pair].data() + history; }
+  int32_t* Channel(int c) { return buffers.Channel(c); }
+  int32_t* Diff(int pair) { return buffers.Diff(pair); }
 
   // Analyses and writes one block into dst (replacing its contents).
   int64_t CodeBlock(const int32_t* x, int len, bool ra, ByteBuffer& dst) {
@@ -197,11 +196,9 @@ bool FrameEncoder::Init(const FrameConfig& config) {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
     if (s->cfg.channels < 2) s->cfg.jointStereo = false;
-    s->history = config.maxOrder;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    s->channels.assign(config.channels, std::vector<int32_t>(s->history + len, 0));
-    if (s->cfg.jointStereo)
-      s->diffs.assign(config.channels / 2, std::vector<int32_t>(s->history + len, 0));
+    s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+                        static_cast<int>(len));
     s->analysis.maxOrder = config.maxOrder;
     s->analysis.adaptiveOrder = config.adaptiveOrder;
     s->analysis.lsbCheck = config.lsbCheck;
@@ -237,10 +234,6 @@ int FrameEncoder::EncodeFrame(int n, bool raFrame, std::vector<uint8_t>& out) {
     return 1;
   }
   // The last samples become the next frame's history.
-  const size_t k = static_cast<size_t>(s.history);
-  if (k) {
-    for (auto& v : s.channels) std::memmove(v.data(), v.data() + n, k * sizeof(int32_t));
-    for (auto& v : s.diffs) std::memmove(v.data(), v.data() + n, k * sizeof(int32_t));
-  }
+  s.buffers.KeepHistory(n);
   return 0;
 }
