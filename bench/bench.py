@@ -30,6 +30,7 @@ import coders  # noqa: E402
 import corpus  # noqa: E402
 import deps  # noqa: E402
 import measure  # noqa: E402
+import refcache  # noqa: E402
 import report  # noqa: E402
 import wavefile  # noqa: E402
 
@@ -57,6 +58,9 @@ def parse_args():
     ap.add_argument("--mode", action="append", default=[], metavar="OPTIONS",
                     help="an extra orvane20 mode, e.g. --mode='-7 -p'")
     ap.add_argument("--no-memory", action="store_true", help="skip the peak-memory pass")
+    ap.add_argument("--cached-references", action="store_true",
+                    help="take the flac and wavpack figures from an earlier run on the same files "
+                         "when there is one (they are always stored)")
     ap.add_argument("--timeout", type=float, default=20.0,
                     help="a run is stopped after 120 s + this many times the audio duration")
     return ap.parse_args()
@@ -77,11 +81,18 @@ def pick_modes(args, workdir):
     tools = None
     if args.tools is not None:
         tools = [] if args.tools.strip() == "none" else args.tools.split()
-    modes, notes = coders.probe_orvane(os.path.abspath(args.orvane), workdir, tools)
+    # A copy of the program, so that a rebuild during the run cannot change or
+    # remove it under the measurement.
+    exe = os.path.abspath(args.orvane)
+    if os.access(exe, os.X_OK):
+        snapshot = os.path.join(workdir, "orvane20")
+        shutil.copy2(exe, snapshot)
+        exe = snapshot
+    modes, notes = coders.probe_orvane(exe, workdir, tools)
     if modes:
         known = set(m.name for m in modes)
         for extra in args.mode:
-            m = coders.orvane_mode(os.path.abspath(args.orvane), extra.split())
+            m = coders.orvane_mode(exe, extra.split())
             if m.name not in known:
                 modes.append(m)
                 known.add(m.name)
@@ -254,7 +265,9 @@ def main():
     for line in corpus.summary(entries):
         print("corpus: " + line, file=sys.stderr)
     os.makedirs(args.out, exist_ok=True)
-    base = tempfile.mkdtemp(prefix="work-", dir=args.corpus or corpus.default_dir())
+    root = args.corpus or corpus.default_dir()
+    cache = refcache.Cache(root)
+    base = tempfile.mkdtemp(prefix="work-", dir=root)
     try:
         modes, notes = pick_modes(args, base)
         for n in notes:
@@ -264,14 +277,29 @@ def main():
             d = os.path.join(base, "slot%d" % i)
             os.makedirs(d)
             slots.put(d)
+        records, memory, measured = [], [], []
         # Fast coders first, so that a broken setup shows early.
-        order = sorted(modes, key=lambda m: ("x6" in m.name, m.family == "orvane20"))
-        records = []
-        for mode in order:
+        for mode in sorted(modes, key=lambda m: ("x6" in m.name, m.family == "orvane20")):
+            hit = None
+            if args.cached_references and mode.family != "orvane20":
+                hit = cache.lookup(mode, args.runs, entries, not args.no_memory)
+            if hit:
+                records += hit[0]
+                memory += [] if args.no_memory else hit[1]
+                notes.append("%s: figures from the run of %s (--cached-references)" % (mode.name, hit[2]))
+                print("  %-22s from the cache of %s" % (mode.name, hit[2]), file=sys.stderr)
+                continue
             records += run_mode(mode, entries, args, slots)
-        memory = [] if args.no_memory else memory_pass(modes, memory_files, base, args)
+            measured.append(mode)
+        if not args.no_memory:
+            memory += memory_pass(measured, memory_files, base, args)
     finally:
         shutil.rmtree(base, ignore_errors=True)
+    for mode in measured:
+        if mode.family != "orvane20":
+            cache.store(mode, args.runs, entries, [r for r in records if r["mode"] == mode.name],
+                        [x for x in memory if x["mode"] == mode.name])
+    cache.save()
     summaries = report.summarise(records, modes, memory)
     print()
     print(report.terminal_table(summaries))
