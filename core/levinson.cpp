@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/autocorrelation.h"
+#include "core/multiversion.h"
 #include "core/parcor_table.h"
 
 namespace {
@@ -12,11 +13,15 @@ struct Recursion {
   double a[kMaxPredictionOrder + 1];
   double energy;
 
-  // g[m] from R[0..m] and the order-(m-1) predictor.
+  // g[m] from R[0..m] and the order-(m-1) predictor. Four partial sums break
+  // the chain of dependent additions (this sum is the recursion's main cost).
   double Reflection(const double* R, int m) const {
-    double acc = R[m];
-    for (int j = 1; j < m; ++j) acc += a[j] * R[m - j];
-    return -acc / energy;
+    double acc[4] = {R[m], 0.0, 0.0, 0.0};
+    int j = 1;
+    for (; j + 3 < m; j += 4)
+      for (int l = 0; l < 4; ++l) acc[l] += a[j + l] * R[m - j - l];
+    for (; j < m; ++j) acc[0] += a[j] * R[m - j];
+    return -((acc[0] + acc[2]) + (acc[1] + acc[3])) / energy;
   }
 
   // Moves the predictor to order m with reflection g.
@@ -42,6 +47,7 @@ int32_t Cost(int n, double e, double coefBits) {
 
 }  // namespace
 
+ORVANE_MULTIVERSION
 void LevinsonDurbin(const double* R, int K, double* g) {
   Recursion r;
   r.energy = R[0];
@@ -68,6 +74,7 @@ int OrderSearchWeight(int32_t rate) {
 
 bool OrderSearchUsesFft(int32_t rate, int K) { return rate <= 48000 && K >= 100; }
 
+ORVANE_MULTIVERSION
 int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
                 double* g) {
   if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
