@@ -3,12 +3,16 @@
 // can be timed in seconds. Items are samples (or coded values).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "bench/bench_signal.h"
+#include "core/autocorrelation.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/lpc_filter.h"
 #include "core/rice.h"
 
 namespace {
@@ -102,5 +106,148 @@ BENCHMARK(BM_RicePutRef) RICE_ARGS;
 BENCHMARK(BM_RiceGetBlock) RICE_ARGS;
 BENCHMARK(BM_RiceGetRef) RICE_ARGS;
 BENCHMARK(BM_EstimateRiceParameter);
+
+// ---- Residual and synthesis filters --------------------------------------
+
+constexpr int kMaxOrder = 1023;
+
+// Direct-form coefficients (20 fractional bits) of the order-P predictor of
+// the signal, from Levinson-Durbin on its autocorrelation: realistic taps,
+// and a synthesis filter that stays stable.
+std::vector<int32_t> PredictorFor(const std::vector<int32_t>& x, int P) {
+  std::vector<double> R(P + 1, 0.0);
+  for (int lag = 0; lag <= P; ++lag)
+    for (size_t j = lag; j < x.size(); ++j) R[lag] += double(x[j]) * double(x[j - lag]);
+  R[0] *= 1.0 + 1e-9;  // a little white noise keeps the recursion well conditioned
+  std::vector<double> a(P + 1, 0.0), prev(P + 1);
+  double err = R[0];
+  for (int m = 1; m <= P && err > 0; ++m) {
+    double acc = R[m];
+    for (int j = 1; j < m; ++j) acc += a[j] * R[m - j];
+    const double g = -acc / err;
+    prev = a;
+    for (int j = 1; j < m; ++j) a[j] = prev[j] + g * prev[m - j];
+    a[m] = g;
+    err *= 1.0 - g * g;
+  }
+  // e[i] = x[i] + (sum cof x >> 20), so cof = a (the prediction is -sum a x)
+  std::vector<int32_t> cof(P);
+  for (int j = 1; j <= P; ++j) cof[j - 1] = static_cast<int32_t>(std::lround(std::ldexp(a[j], 20)));
+  return cof;
+}
+
+struct FilterData {
+  std::vector<int32_t> signal;    // kMaxOrder history samples, then the block
+  std::vector<int32_t> residual;  // same layout
+  std::vector<int32_t> cof;
+  int P;
+
+  explicit FilterData(int order) : P(order) {
+    signal = bench::AudioLike(kBlock, kMaxOrder, 16);
+    cof = PredictorFor(signal, P);
+    residual = signal;
+    ComputeResidualRef(signal.data() + kMaxOrder, kBlock, P, cof.data(), residual.data() + kMaxOrder);
+  }
+  const int32_t* x() const { return signal.data() + kMaxOrder; }
+};
+
+template <bool Fast>
+void BM_ComputeResidual(benchmark::State& state) {
+  const FilterData d(static_cast<int>(state.range(0)));
+  std::vector<int32_t> e(kBlock);
+  for (auto _ : state) {
+    if (Fast)
+      ComputeResidual(d.x(), kBlock, d.P, d.cof.data(), e.data());
+    else
+      ComputeResidualRef(d.x(), kBlock, d.P, d.cof.data(), e.data());
+    benchmark::DoNotOptimize(e.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+template <bool Fast>
+void BM_Synthesize(benchmark::State& state) {
+  const FilterData d(static_cast<int>(state.range(0)));
+  std::vector<int32_t> x = d.residual;
+  for (auto _ : state) {
+    // in place, so each pass starts from a fresh copy of the residual, made
+    // outside the timed part
+    state.PauseTiming();
+    std::copy(d.residual.begin() + kMaxOrder, d.residual.end(), x.begin() + kMaxOrder);
+    state.ResumeTiming();
+    if (Fast)
+      Synthesize(x.data() + kMaxOrder, kBlock, d.P, d.cof.data());
+    else
+      SynthesizeRef(x.data() + kMaxOrder, kBlock, d.P, d.cof.data());
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+  // The history is the signal's own, so the block must come back exactly.
+  std::copy(d.signal.begin(), d.signal.begin() + kMaxOrder, x.begin());
+  if (x != d.signal) state.SkipWithError("synthesis did not restore the signal");
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+// Orders: short fixed (2, 10), the default maximum 10 widened by -a, and the
+// high orders of -7 (32, 128, 1023)
+#define ORDER_ARGS ->Arg(2)->Arg(10)->Arg(32)->Arg(128)->Arg(1023)
+BENCHMARK_TEMPLATE(BM_ComputeResidual, true) ORDER_ARGS;
+BENCHMARK_TEMPLATE(BM_ComputeResidual, false) ORDER_ARGS;
+BENCHMARK_TEMPLATE(BM_Synthesize, true) ORDER_ARGS;
+BENCHMARK_TEMPLATE(BM_Synthesize, false) ORDER_ARGS;
+
+// ---- Autocorrelation ------------------------------------------------------
+
+std::vector<double> Windowed(int n) {
+  const auto x = bench::AudioLike(n, 0, 16);
+  std::vector<double> w(n);
+  for (int i = 0; i < n; ++i)
+    w[i] = x[i] * (0.5 - 0.5 * std::cos(6.28318530718 * i / (n - 1)));
+  return w;
+}
+
+// Arguments: block length n, maximum lag K.
+template <bool Fast>
+void BM_Autocorrelate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int K = static_cast<int>(state.range(1));
+  const auto w = Windowed(n);
+  std::vector<double> R(K + 1);
+  for (auto _ : state) {
+    if (Fast)
+      Autocorrelate(w.data(), n, K, R.data());
+    else
+      AutocorrelateRef(w.data(), n, K, R.data());
+    benchmark::DoNotOptimize(R.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FftAutocorrelate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int K = static_cast<int>(state.range(1));
+  const auto w = Windowed(n);
+  std::vector<double> R(K + 1);
+  FftAutocorrelator fft;
+  if (!fft.Init(n + K)) {
+    state.SkipWithError("no memory");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fft.Autocorrelate(w.data(), n, K, R.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Blocks of the default frame (4096) and of the -7 frame (20480, with its
+// sub-blocks), at low and at -7 orders.
+#define LAG_ARGS ->Args({4096, 10})->Args({4096, 32})->Args({4096, 1023})->Args({20480, 1023}) \
+    ->Args({1280, 1023})
+BENCHMARK_TEMPLATE(BM_Autocorrelate, true) LAG_ARGS;
+BENCHMARK_TEMPLATE(BM_Autocorrelate, false) LAG_ARGS;
+BENCHMARK(BM_FftAutocorrelate) LAG_ARGS;
 
 }  // namespace
