@@ -1,0 +1,197 @@
+// Whole runs through both codec objects: samples in, stream, samples out,
+// with the random-access unit sizes where each location puts them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "als/als_decoder.h"
+#include "als/als_encoder.h"
+#include "test_files.h"
+
+using namespace als_test;
+
+namespace {
+
+// Audio bytes of `frames` sample frames: a sine with noise per channel.
+std::vector<uint8_t> Audio(int channels, int bits, int frames, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v;
+  const int bytes = bits / 8;
+  const double amp = std::ldexp(1.0, bits - 2);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const int32_t x = static_cast<int32_t>(amp * std::sin(0.01 * i * (c + 1))) + static_cast<int32_t>(rng() % 64) - 32;
+      const uint32_t u = bits == 8 ? static_cast<uint32_t>(x + 128) : static_cast<uint32_t>(x);
+      PutLE(v, u, bytes);
+    }
+  return v;
+}
+
+struct Encoded {
+  std::vector<uint8_t> stream;
+  DerivedStream derived;
+};
+
+Encoded Encode(const std::vector<uint8_t>& pcm, const std::function<void(AlsEncoder&)>& configure) {
+  const std::string in = TempPath("in.pcm"), als = TempPath("out.als");
+  WriteFile(in, pcm);
+  AlsEncoder e;
+  EXPECT_EQ(e.OpenInput(in.c_str()), 0);
+  AudioFormat f;
+  EXPECT_EQ(e.AnalyseInput(f), 0);
+  e.SetJointStereo(0);
+  configure(e);
+  EXPECT_EQ(e.OpenOutput(als.c_str(), false, false), 0);
+  EXPECT_EQ(e.EncodeFile(), 0);
+  Encoded r;
+  r.derived = e.Derived();
+  EXPECT_EQ(e.CloseFiles(), 0);
+  r.stream = ReadFile(als);
+  return r;
+}
+
+// Decodes to a file (or verifies, without one); `result` gets DecodeFile's.
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& stream, bool toFile, int64_t& result,
+                            std::vector<uint32_t>* units = nullptr) {
+  const std::string als = TempPath("in.als"), pcm = TempPath("out.pcm");
+  WriteFile(als, stream);
+  AlsDecoder d;
+  EXPECT_EQ(d.OpenInput(als.c_str(), false), 0);
+  AudioFormat f;
+  CodecProperties p;
+  result = d.ReadHeader(f, p, AlsMp4Options());
+  if (result != 0) return {};
+  if (toFile) {
+    EXPECT_EQ(d.OpenOutput(pcm.c_str()), 0);
+  }
+  result = d.DecodeFile(AlsMp4Options());
+  if (units) *units = d.UnitSizes();
+  d.CloseFiles();
+  return toFile ? ReadFile(pcm) : std::vector<uint8_t>();
+}
+
+TEST(FrameLoop, RoundTripsRestoreTheFile) {
+  struct Case {
+    const char* what;
+    int channels, bits, frames;
+    std::function<void(AlsEncoder&)> configure;
+  } cases[] = {
+      {"stereo 16", 2, 16, 5000, [](AlsEncoder&) {}},
+      {"mono 8", 1, 8, 3000, [](AlsEncoder&) {}},
+      {"stereo 24, -g3 -n1024", 2, 24, 4100, [](AlsEncoder& e) { e.SetBlockSwitching(3); e.SetFrameLength(1024); }},
+      {"6 channels rearranged", 6, 16, 2500,
+       [](AlsEncoder& e) { const int32_t m[] = {6, 1, 5, 2, 4, 3}; e.SetChannelOrder(6, m); }},
+      {"32 bit, no CRC", 2, 32, 1000, [](AlsEncoder& e) { e.SetCrc(0); }},
+      {"one sample", 2, 16, 1, [](AlsEncoder& e) { e.SetRandomAccess(-1); }},
+      // Frames of 4 MiB of PCM pass through the staging buffer in slices.
+      {"16 channels 32 bit, -n65536", 16, 32, 70000, [](AlsEncoder& e) { e.SetFrameLength(65536); }},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> wav =
+        Wave(c.channels, 44100, c.bits, Audio(c.channels, c.bits, c.frames, 3), Ramp(17, 1));
+    const Encoded enc = Encode(wav, c.configure);
+    int64_t result = -9;
+    EXPECT_EQ(Decode(enc.stream, true, result), wav) << c.what;
+    EXPECT_EQ(result, 0) << c.what;
+    Decode(enc.stream, false, result);
+    EXPECT_EQ(result, 0) << c.what;
+  }
+}
+
+// Coded channel i carries input channel m[i] - 1: a decoder told that the
+// channels are in input order gives them back in coded order.
+TEST(FrameLoop, RearrangementPutsInputChannelsInCodedOrder) {
+  const int C = 6, n = 700;
+  const std::vector<uint8_t> audio = Audio(C, 16, n, 4);
+  const std::vector<uint8_t> wav = Wave(C, 44100, 16, audio);
+  const int32_t m[C] = {6, 1, 5, 2, 4, 3};
+  Encoded enc = Encode(wav, [&](AlsEncoder& e) { e.SetChannelOrder(C, m); });
+  // 6 x 3 bits: positions 0..5 in order are 000 001 010 011 100 101.
+  enc.stream[22] = 0x05;
+  enc.stream[23] = 0x39;
+  enc.stream[24] = 0x40;
+  int64_t result = -9;
+  const std::vector<uint8_t> out = Decode(enc.stream, true, result);
+  EXPECT_EQ(result, 1);  // the CRC covers the file's order
+  ASSERT_EQ(out.size(), wav.size());
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < C; ++c)
+      for (int b = 0; b < 2; ++b)
+        ASSERT_EQ(out[44 + (i * C + c) * 2 + b], audio[(i * C + (m[c] - 1)) * 2 + b]) << i << " " << c;
+}
+
+TEST(FrameLoop, DamagedAudioFailsTheCrc) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 16, 4000, 5));
+  Encoded enc = Encode(wav, [](AlsEncoder&) {});
+  // The stored CRC no longer matches the audio.
+  enc.stream[77] ^= 0x01;
+  int64_t result = -9;
+  Decode(enc.stream, false, result);
+  EXPECT_EQ(result, 1);
+}
+
+// Walks the units: each starts with its size (location "frames") or takes
+// its size from the table; either way the sizes must tile the frame data.
+TEST(FrameLoop, RandomAccessUnitSizes) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 16, 23 * 1024 + 100, 9));
+  const size_t framesStart = 22 + 8 + 44 + 4;
+  for (int location : {0, 1, 2}) {
+    const Encoded enc = Encode(wav, [&](AlsEncoder& e) {
+      e.SetFrameLength(1024);
+      e.SetRandomAccess(1);  // 4410 samples: 4 frames of 1024
+      e.SetRaLocation(location);
+    });
+    const std::vector<uint8_t>& s = enc.stream;
+    ASSERT_EQ(enc.derived.raDistance, 4);
+    ASSERT_EQ(enc.derived.frames, 24);
+    ASSERT_EQ(enc.derived.units, 6);
+    EXPECT_EQ(s[17], 4);
+    std::vector<uint32_t> units;
+    int64_t result = -9;
+    EXPECT_EQ(Decode(s, true, result, &units), wav) << location;
+    EXPECT_EQ(result, 0);
+    if (location == 0) {
+      size_t pos = framesStart;
+      for (int u = 0; u < 6; ++u) {
+        ASSERT_LE(pos + 4, s.size());
+        pos += 4 + GetBE32(s, pos);
+      }
+      EXPECT_EQ(pos, s.size());
+    } else if (location == 1) {
+      ASSERT_EQ(units.size(), 6u);
+      size_t pos = framesStart + 6 * 4;
+      for (int u = 0; u < 6; ++u) {
+        EXPECT_EQ(GetBE32(s, framesStart + 4 * u), units[u]);
+        pos += units[u];
+      }
+      EXPECT_EQ(pos, s.size());
+    } else {
+      EXPECT_EQ(s[18] >> 6, 0);
+      EXPECT_TRUE(units.empty());
+    }
+  }
+}
+
+TEST(FrameLoop, FloatInputRoundTrips) {
+  std::vector<uint8_t> audio;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (int i = 0; i < 2 * 3000; ++i) {
+    const float x = dist(rng);
+    uint32_t u;
+    std::memcpy(&u, &x, 4);
+    PutLE(audio, u, 4);
+  }
+  std::vector<uint8_t> wav = Wave(2, 48000, 32, audio);
+  wav[20] = 3;  // IEEE float
+  const Encoded enc = Encode(wav, [](AlsEncoder&) {});
+  int64_t result = -9;
+  EXPECT_EQ(Decode(enc.stream, true, result), wav);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
