@@ -10,6 +10,7 @@
 
 #include "bench/bench_signal.h"
 #include "core/autocorrelation.h"
+#include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
 #include "core/lpc_filter.h"
@@ -106,6 +107,69 @@ BENCHMARK(BM_RicePutRef) RICE_ARGS;
 BENCHMARK(BM_RiceGetBlock) RICE_ARGS;
 BENCHMARK(BM_RiceGetRef) RICE_ARGS;
 BENCHMARK(BM_EstimateRiceParameter);
+
+// ---- BGMC (the residual coder of -7) --------------------------------------
+
+constexpr int kBgmcParts = 8;  // sub-blocks of a 4096 block, as the encoder tries first
+
+struct BgmcData {
+  std::vector<int32_t> e;
+  int32_t s[kBgmcParts];
+  int32_t sx[kBgmcParts];
+  std::vector<uint8_t> coded;
+
+  explicit BgmcData(unsigned k) : e(bench::ResidualFor(k, kBlock)) {
+    const int L = kBlock / kBgmcParts;
+    for (int j = 0; j < kBgmcParts; ++j) {
+      int fine = 0;
+      s[j] = EstimateRiceParameter(e.data() + j * L, L, &fine);
+      sx[j] = fine;
+    }
+    coded = RiceBuffer(kBlock);
+    BitWriter w;
+    InitBits(coded.data(), coded.size(), 1, w);
+    BgmcEncodeBlock(e.data(), 0, s, sx, kBlock, kBgmcParts, w);
+    coded.resize(FinishBits(w) + 8);  // the reference decoder reads 16 bits ahead
+  }
+};
+
+template <bool Fast>
+void BM_BgmcEncode(benchmark::State& state) {
+  const BgmcData d(static_cast<unsigned>(state.range(0)));
+  auto buf = RiceBuffer(kBlock);
+  for (auto _ : state) {
+    BitWriter w;
+    InitBits(buf.data(), buf.size(), 1, w);
+    if (Fast)
+      benchmark::DoNotOptimize(BgmcEncodeBlock(d.e.data(), 0, d.s, d.sx, kBlock, kBgmcParts, w));
+    else
+      benchmark::DoNotOptimize(BgmcEncodeBlockRef(d.e.data(), 0, d.s, d.sx, kBlock, kBgmcParts, w));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+template <bool Fast>
+void BM_BgmcDecode(benchmark::State& state) {
+  const BgmcData d(static_cast<unsigned>(state.range(0)));
+  std::vector<int32_t> out(kBlock);
+  for (auto _ : state) {
+    BitReader r;
+    InitBits(d.coded.data(), d.coded.size(), r);
+    if (Fast)
+      benchmark::DoNotOptimize(BgmcDecodeBlock(out.data(), 0, d.s, d.sx, kBlock, kBgmcParts, r));
+    else
+      benchmark::DoNotOptimize(BgmcDecodeBlockRef(out.data(), 0, d.s, d.sx, kBlock, kBgmcParts, r));
+    benchmark::ClobberMemory();
+  }
+  if (out != d.e) state.SkipWithError("decoded residual differs");
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+BENCHMARK_TEMPLATE(BM_BgmcEncode, true) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcEncode, false) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcDecode, true) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcDecode, false) RICE_ARGS;
 
 // ---- Residual and synthesis filters --------------------------------------
 
