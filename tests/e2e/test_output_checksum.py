@@ -1,0 +1,59 @@
+"""Guards the encoder's output bytes: fixed inputs coded with fixed options must
+give exactly the stored streams. Speed work must not change a single byte; a
+deliberate change of the coded output updates the digests here (run with
+--print to see the new ones)."""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pcm_gen  # noqa: E402
+
+INPUTS = {
+    "music16": dict(frames=60000, rate=44100, bits=16, channels=2, signal="music", seed=7),
+    "music24": dict(frames=40000, rate=96000, bits=24, channels=3, signal="music", seed=8),
+}
+CASES = [
+    ("music16", []),
+    ("music16", ["-7"]),
+    ("music16", ["-g5", "-a", "-o1023", "-n20480", "-r5", "-u0"]),
+    ("music24", ["-7"]),
+    ("music24", ["-g3", "-b", "-l", "-m3,1,2", "-r-1", "-u1"]),
+]
+EXPECTED = {
+    "music16 ": "5553f4d93c770378cd1460e37004a748fc3e2a8a56b64bb4779434229640f155",
+    "music16 -7": "bc451aa46c131493177df707413d5170f0bd2ac35e34fe3cee64090a89eb56d3",
+    "music16 -g5 -a -o1023 -n20480 -r5 -u0": "e3fccfc5971fa127270c579f1cf84489fda59252c1836f2e4d93a065138c850f",
+    "music24 -7": "b2d0309979173f6e7d9eb2f53983d02fa5d61d773e2062471882f84b4dab4449",
+    "music24 -g3 -b -l -m3,1,2 -r-1 -u1": "2b00450b0e06c69f3a8cf3241a8432bb31453f40c7880fd10ba7794f7afbea55",
+}
+
+
+def main():
+    binpath = os.path.abspath(sys.argv[1])
+    show = "--print" in sys.argv
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="orvane20-sum-") as tmp:
+        for name, kwargs in INPUTS.items():
+            pcm_gen.write_file(os.path.join(tmp, name + ".wav"), **kwargs)
+        for name, opts in CASES:
+            out = os.path.join(tmp, "out.als")
+            subprocess.run([binpath] + opts + [os.path.join(tmp, name + ".wav"), out], check=True,
+                           capture_output=True)
+            with open(out, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            key = "%s %s" % (name, " ".join(opts))
+            if show:
+                print('    "%s": "%s",' % (key, digest))
+            elif EXPECTED.get(key) != digest:
+                print("FAIL %s: output digest %s, stored %s" % (key, digest, EXPECTED.get(key)))
+                failed += 1
+    if not show:
+        print("output checksums: %d passed, %d failed" % (len(CASES) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
