@@ -176,6 +176,27 @@ TEST(FrameLoop, RandomAccessUnitSizes) {
   }
 }
 
+// A stream rebuilt from MP4 may leave its sample count to the record.
+TEST(FrameLoop, SampleCountFromTheMp4Record) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 16, 5000, 6));
+  Encoded enc = Encode(wav, [](AlsEncoder&) {});
+  for (int i = 8; i < 12; ++i) enc.stream[i] = 0xFF;
+  const std::string als = TempPath("mp4.als"), pcm = TempPath("mp4.wav");
+  WriteFile(als, enc.stream);
+  AlsMp4Options opts;
+  opts.totalSamples = 5000;
+  AlsDecoder d;
+  ASSERT_EQ(d.OpenInput(als.c_str(), true), 0);
+  AudioFormat f;
+  CodecProperties p;
+  ASSERT_EQ(d.ReadHeader(f, p, opts), 0);
+  EXPECT_EQ(f.samples, 5000);
+  ASSERT_EQ(d.OpenOutput(pcm.c_str()), 0);
+  EXPECT_EQ(d.DecodeFile(opts), 0);
+  d.CloseFiles();
+  EXPECT_EQ(ReadFile(pcm), wav);
+}
+
 TEST(FrameLoop, FloatInputRoundTrips) {
   std::vector<uint8_t> audio;
   std::mt19937 rng(11);
