@@ -119,6 +119,25 @@ def _group_table(records, modes):
     return lines + ["| " + " | ".join(r) + " |" for r in rows]
 
 
+def _file_table(records, modes, group):
+    """Size of every file of one group, one column per mode (all records, failures as '-')."""
+    names = []
+    for r in records:
+        if r["group"] == group and r["name"] not in names:
+            names.append(r["name"])
+    header = ["File"] + [m.name for m in modes]
+    rows = []
+    for n in names:
+        cells = [n]
+        for m in modes:
+            rec = [r for r in records if r["group"] == group and r["name"] == n and r["mode"] == m.name]
+            ok = rec and not rec[0]["error"] and rec[0]["pcm"]
+            cells.append("%.2f" % (100.0 * rec[0]["comp"] / rec[0]["pcm"]) if ok else "-")
+        rows.append(cells)
+    lines = ["| " + " | ".join(header) + " |", "|---" + "|---:" * len(modes) + "|"]
+    return lines + ["| " + " | ".join(r) + " |" for r in rows]
+
+
 def _memory_table(memory, modes):
     files = []
     for x in memory:
@@ -189,6 +208,8 @@ def markdown(summaries, records, memory, modes, env, notes):
               "audio only = the coder wrote a WAVE header of its own but the same audio bytes.", ""]
     lines += _md_table(HEADER, [_row(s) for s in summaries])
     lines += ["", "## Size by corpus group (% of PCM)", ""] + _group_table(records, modes)
+    if any(r["group"] == "generated" for r in records):
+        lines += ["", "## Generated signals (% of PCM)", ""] + _file_table(records, modes, "generated")
     if memory:
         lines += ["", "## Peak memory (MiB) on a short and a long file of the same music", ""]
         lines += _memory_table(memory, modes)
