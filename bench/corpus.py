@@ -12,10 +12,13 @@ Groups (each a folder of WAVE files in the cache):
 
 The cache is $ORVANE_CORPUS, else $XDG_CACHE_HOME/orvane20-corpus, else
 ~/.cache/orvane20-corpus. Files are written under a temporary name and renamed,
-so an interrupted build leaves no half-written file behind.
+so an interrupted build leaves no half-written file behind. A complete corpus
+is recorded in manifest.json; later runs use it as it stands (delete the
+manifest to pick up new package contents).
 """
 import argparse
 import concurrent.futures as cf
+import json
 import os
 import subprocess
 import sys
@@ -155,6 +158,10 @@ def build(root=None, jobs=None, log=sys.stderr):
     problems: messages about files that could not be made.
     """
     root = root or default_dir()
+    cached = _read_manifest(root)
+    if cached is not None:
+        entries = [Entry(g, p, wavefile.read_info(p)) for g, p in cached]
+        return entries, _build_memory(root, entries), []
     missing = deps.ensure(programs=("flac", "fluidsynth"), packages=deps.DATA_PACKAGES)
     if missing:
         return [], {}, ["missing packages: " + " ".join(missing)]
@@ -183,7 +190,42 @@ def build(root=None, jobs=None, log=sys.stderr):
             if info is not None:
                 entries.append(Entry(group, out, info))
     memory = _build_memory(root, entries)
+    if not problems and entries:
+        _write_manifest(root, entries)
     return entries, memory, problems
+
+
+MANIFEST = "manifest.json"
+
+
+def _manifest_key():
+    # the generator version names the generated files, so it is part of the key
+    return "groups=%s signals=%s" % (",".join(GROUPS), signals.VERSION)
+
+
+def _read_manifest(root):
+    """[(group, path)] of a complete cached corpus, or None when it must be (re)built."""
+    try:
+        with open(os.path.join(root, MANIFEST)) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return None
+    if data.get("key") != _manifest_key():
+        return None
+    files = [(g, os.path.join(root, rel)) for g, rel in data.get("files", [])]
+    if not files or not all(os.path.isfile(p) for _, p in files):
+        return None
+    return files
+
+
+def _write_manifest(root, entries):
+    """Records a complete corpus, so that later runs need neither the packages nor the tools."""
+    data = {"key": _manifest_key(),
+            "files": [(e.group, os.path.relpath(e.path, root)) for e in entries]}
+    tmp = os.path.join(root, MANIFEST + ".part")
+    with open(tmp, "w") as f:
+        json.dump(data, f, indent=0)
+    os.replace(tmp, os.path.join(root, MANIFEST))
 
 
 def summary(entries):
