@@ -13,7 +13,9 @@
 #include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/levinson.h"
 #include "core/lpc_filter.h"
+#include "core/parcor.h"
 #include "core/rice.h"
 
 namespace {
@@ -313,5 +315,45 @@ void BM_FftAutocorrelate(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Autocorrelate, true) LAG_ARGS;
 BENCHMARK_TEMPLATE(BM_Autocorrelate, false) LAG_ARGS;
 BENCHMARK(BM_FftAutocorrelate) LAG_ARGS;
+
+// ---- Order search and coefficient conversion -------------------------------
+
+// The adaptive order search of -a / -7 on a windowed block of n samples, with
+// the maximum order the encoder allows for that length (n/8 - 1, at most 1023).
+void BM_SelectOrder(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int K = std::min(kMaxOrder, n / 8 - 1);
+  const auto w = Windowed(n);
+  std::vector<double> R(K + 1), g(K);
+  FftAutocorrelator fft;
+  if (!fft.Init(n + K)) {
+    state.SkipWithError("no memory");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SelectOrder(w.data(), n, K, 44100, R.data(), &fft, g.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+// block lengths of a 20480-sample -7 frame at block-switching depths 4, 2 and 0
+BENCHMARK(BM_SelectOrder)->Arg(1280)->Arg(5120)->Arg(20480);
+
+// PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
+void BM_ParcorToLpc(benchmark::State& state) {
+  const int P = static_cast<int>(state.range(0));
+  const auto w = Windowed(kBlock);
+  std::vector<double> R(P + 1), g(P);
+  Autocorrelate(w.data(), kBlock, P, R.data());
+  LevinsonDurbin(R.data(), P, g.data());
+  std::vector<int32_t> a(P), par(P), cof(P);
+  QuantizeParcor(g.data(), P, a.data(), par.data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParcorToLpc(par.data(), P, cof.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParcorToLpc)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
 
 }  // namespace
