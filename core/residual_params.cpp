@@ -12,6 +12,27 @@ inline int16_t EstimateSubBlock(const int32_t* e, int j, int L, int first, int* 
   return EstimateRiceParameter(e + begin, end - begin, fine);
 }
 
+// Longest unary prefix allowed for a first residual of a random-access block.
+constexpr uint32_t kMaxFirstPrefixBits = 1024;
+
+// e[1] and e[2] of a random-access block are coded with parameters that
+// follow from s[0] (s[0] + 3 and s[0] + 1), however large they are. s[0] is
+// estimated from the other values of sub-block 0, which may be far smaller
+// (or absent, in a block of two or three samples); the prefixes would then
+// run to millions of bits, beyond any read-ahead a decoder keeps for a
+// block. Raises s[0] (up to cap) until both prefixes are short. Leaves s[0]
+// alone whenever they already are.
+int32_t FitFirstResiduals(const int32_t* e, int first, int32_t s0, int32_t cap) {
+  auto prefix = [](int32_t v, int32_t k) {
+    const uint32_t u = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    return u >> ((k > 31 ? 31 : k) - 1);
+  };
+  while (s0 < cap && ((first >= 2 && prefix(e[1], s0 + 3) > kMaxFirstPrefixBits) ||
+                      (first >= 3 && prefix(e[2], s0 + 1) > kMaxFirstPrefixBits)))
+    ++s0;
+  return s0;
+}
+
 }  // namespace
 
 void ChooseRiceParams(const int32_t* e, int n, int first, int intResolution, ResidualParams& p) {
@@ -28,6 +49,7 @@ void ChooseRiceParams(const int32_t* e, int n, int first, int intResolution, Res
   }
   p.subBlocks = allEqual ? 1 : S;
   for (int j = p.subBlocks; j < 8; ++j) p.s[j] = p.sx[j] = 0;
+  p.s[0] = FitFirstResiduals(e, first, p.s[0], cap);
 }
 
 void ChooseBgmcParams(const int32_t* e, int n, int first, int intResolution, int resolution,
@@ -70,4 +92,9 @@ void ChooseBgmcParams(const int32_t* e, int n, int first, int intResolution, int
   }
   for (int j = S; j < 8; ++j) p.s[j] = p.sx[j] = 0;
   p.subBlocks = S;
+  const int32_t s0 = FitFirstResiduals(e, first, p.s[0], limit >> 4);
+  if (s0 != p.s[0]) {
+    p.s[0] = s0;
+    if (16 * s0 + p.sx[0] > limit) p.sx[0] = limit & 15;
+  }
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Inputs the fuzzers found, replayed through the real binary.
+
+- Random access on files of a few samples: a random-access block of two or
+  three samples has no residuals after its first ones, so the code parameter
+  estimated for it was 0, and e[1] and e[2], coded with parameters that follow
+  from it, got unary prefixes of up to 2^28 bits. Encoding "succeeded" with a
+  stream of up to hundreds of megabytes that no decoder window held, and the
+  decode failed its CRC: the audio was lost. Each file here must compress to
+  a small stream and decode to itself.
+
+Usage: test_fuzz_regressions.py <path-to-orvane20>
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: %s <path-to-orvane20>" % sys.argv[0])
+    binpath = os.path.abspath(sys.argv[1])
+    rnd = random.Random(7)
+    failures = []
+    count = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        raw, als, back = (os.path.join(tmp, n) for n in ("in.raw", "in.als", "back.raw"))
+        for bits in (8, 16, 24, 32):
+            for channels in (1, 2, 4):
+                for samples in (2, 3, 4, 7):
+                    for opts in (["-r-1"], ["-r-1", "-b"], ["-r1", "-o2"], ["-r-1", "-a", "-u1"]):
+                        count += 1
+                        width = (bits + 7) // 8
+                        # Full-scale noise: the largest first residuals there are.
+                        data = bytes(rnd.choice((0, 0x7F, 0x80, 0xFF, rnd.randrange(256)))
+                                     for _ in range(samples * channels * width))
+                        with open(raw, "wb") as f:
+                            f.write(data)
+                        label = "%d-bit, %d ch, %d samples, %s" % (bits, channels, samples, " ".join(opts))
+                        fmt = ["-R", "-C%d" % channels, "-W%d" % bits]
+                        p = subprocess.run([binpath] + fmt + opts + [raw, als], capture_output=True, timeout=120)
+                        if p.returncode != 0:
+                            failures.append("%s: encoding exit %d" % (label, p.returncode))
+                            continue
+                        size = os.path.getsize(als)
+                        if size > 512 + 300 * channels:
+                            failures.append("%s: a stream of %d bytes for %d audio bytes" % (label, size, len(data)))
+                        p = subprocess.run([binpath, "-x", als, back], capture_output=True, timeout=120)
+                        with open(back, "rb") if os.path.exists(back) else open(os.devnull, "rb") as f:
+                            if p.returncode != 0 or f.read() != data:
+                                failures.append("%s: decoding exit %d, output %s" % (
+                                    label, p.returncode, "differs" if p.returncode == 0 else "lost"))
+                        for path in (als, back):
+                            if os.path.exists(path):
+                                os.remove(path)
+    for f in failures:
+        print("FAIL " + f)
+    bad = len(set(f.split(":")[0] for f in failures))
+    print("%d passed, %d failed" % (count - bad, bad))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
