@@ -1,30 +1,16 @@
 #include "als/als_decoder.h"
 
+#include "als/owned_file.h"
+
 AlsDecoder::~AlsDecoder() { CloseFiles(); }
 
 int AlsDecoder::OpenInput(const char* path, bool fromMp4) {
   fromMp4_ = fromMp4;
-  if (in_ && inOwned_) CloseAudioFile(in_);
-  in_ = nullptr;
-  inOwned_ = false;
-  AudioFile* f = nullptr;
-  const int rc = OpenAudioFileForReading(path, &f);
-  if (rc != 0) return rc;
-  in_ = f;
-  inOwned_ = true;
-  return 0;
+  return OpenOwned(in_, inOwned_, path, false);
 }
 
 int AlsDecoder::OpenOutput(const char* path) {
-  if (out_ && outOwned_) CloseAudioFile(out_);
-  out_ = nullptr;
-  outOwned_ = false;
-  AudioFile* f = nullptr;
-  const int rc = OpenAudioFileForWriting(path, &f);
-  if (rc != 0) return rc;
-  out_ = f;
-  outOwned_ = true;
-  return 0;
+  return OpenOwned(out_, outOwned_, path, true);
 }
 
 int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {
@@ -40,10 +26,6 @@ int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {
 // Closing the output writes its last buffered bytes, so a failure there is
 // lost data and is reported.
 int AlsDecoder::CloseFiles() {
-  int rc = 0;
-  if (in_ && inOwned_) CloseAudioFile(in_);
-  if (out_ && outOwned_ && CloseAudioFile(out_) != 0) rc = 1;
-  in_ = out_ = nullptr;
-  inOwned_ = outOwned_ = false;
-  return rc;
+  CloseOwned(in_, inOwned_);
+  return CloseOwned(out_, outOwned_) != 0 ? 1 : 0;
 }

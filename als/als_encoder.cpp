@@ -1,33 +1,19 @@
 #include "als/als_encoder.h"
 
+#include "als/owned_file.h"
+
 #include "io/pcm_container.h"
 
 AlsEncoder::~AlsEncoder() { CloseFiles(); }
 
 int AlsEncoder::OpenInput(const char* path) {
-  if (in_ && inOwned_) CloseAudioFile(in_);
-  in_ = nullptr;
-  inOwned_ = false;
-  AudioFile* f = nullptr;
-  const int rc = OpenAudioFileForReading(path, &f);
-  if (rc != 0) return rc;
-  in_ = f;
-  inOwned_ = true;
-  return 0;
+  return OpenOwned(in_, inOwned_, path, false);
 }
 
 int AlsEncoder::OpenOutput(const char* path, bool mp4, bool oafi) {
   mp4_ = mp4;
   oafi_ = mp4 && oafi;
-  if (out_ && outOwned_) CloseAudioFile(out_);
-  out_ = nullptr;
-  outOwned_ = false;
-  AudioFile* f = nullptr;
-  const int rc = OpenAudioFileForWriting(path, &f);
-  if (rc != 0) return rc;
-  out_ = f;
-  outOwned_ = true;
-  return 0;
+  return OpenOwned(out_, outOwned_, path, true);
 }
 
 int AlsEncoder::AnalyseInput(AudioFormat& format) {
@@ -74,10 +60,7 @@ void AlsEncoder::GetFileSizes(int64_t& pcmSize, int64_t& alsSize) {
 }
 
 int AlsEncoder::CloseFiles() {
-  int rc = 0;
-  if (in_ && inOwned_ && CloseAudioFile(in_) != 0) rc = 1;
-  if (out_ && outOwned_ && CloseAudioFile(out_) != 0) rc = 1;
-  in_ = out_ = nullptr;
-  inOwned_ = outOwned_ = false;
-  return rc;
+  const int rcIn = CloseOwned(in_, inOwned_);
+  const int rcOut = CloseOwned(out_, outOwned_);
+  return (rcIn != 0 || rcOut != 0) ? 1 : 0;
 }
