@@ -1,18 +1,34 @@
 // Fast BGMC coder. It produces exactly the bits of the plain coder in
 // bgmc_ref.cpp: renormalisation is computed in two runs instead of looped bit
 // by bit, the arithmetic code's bits are gathered 32 at a time, the decoder
-// finds symbols in larger alphabets by a branch-free binary search and takes its look-ahead bits
-// from a cached 64-bit window at a position 16 bits ahead of the reader.
+// finds symbols through a bucket index over the frequency scale
+// (core/bgmc_search.h), tracks the code value as an offset within the
+// interval, and takes its code bits from 64-bit loads at a position 16 bits
+// ahead of the reader.
 #include "core/bgmc.h"
 
+#include <cstring>
+
+#include "core/bgmc_search.h"
 #include "core/bgmc_tables.h"
 #include "core/rice.h"
+
+// The coders count leading bits twice per symbol and shift by variable
+// counts; the x86-64-v3 clone has LZCNT and SHLX/SHRX for them where the
+// baseline has the slower BSR and shifts through CL. Integer code only, so
+// both clones give the same results.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(ORVANE_NO_MULTIVERSION)
+#define BGMC_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define BGMC_CLONES
+#endif
 
 namespace {
 
 constexpr uint32_t kTop = 0x3FFFF;  // 18-bit code range
 constexpr uint32_t kHalf = 0x20000;
 constexpr uint32_t kQuarter = 0x10000;
+constexpr int32_t kScannedSymbols = 16;  // alphabets the decoder scans instead of indexing
 
 inline int ClampSubBlocks(int S) { return S < 1 ? 1 : S > 8 ? 8 : S; }
 
@@ -113,86 +129,81 @@ struct ArithEncoder {
   }
 };
 
-// Bits of a reader's buffer by absolute bit position, zeros past its end,
-// through a cached window of at least 57 bits.
-struct BitTap {
+// Bits of a reader's buffer by absolute bit position, zeros past its end.
+struct BitSource {
   const uint8_t* start;
   size_t size;
-  uint64_t base = ~uint64_t{0};  // bit position of the window's first bit
-  uint64_t window = 0;
 
-  BitTap(const uint8_t* s, const uint8_t* e) : start(s), size(static_cast<size_t>(e - s)) {}
+  BitSource(const uint8_t* s, const uint8_t* e) : start(s), size(static_cast<size_t>(e - s)) {}
 
-  // The n (0..57) bits at pos.
-  uint64_t Bits(uint64_t pos, unsigned n) {
-    if (n == 0) return 0;
-    if (pos < base || pos + n > base + 57) {
-      base = pos;
-      const uint64_t byte = pos >> 3;
-      uint64_t v = 0;
-      if (byte + 8 <= size) {
-        const uint8_t* p = start + byte;
-        for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-      } else {
-        for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
-      }
-      window = v << (pos & 7);
+  // The 64 bits from pos on, the first in bit 63 (the last pos & 7 of them
+  // are zeros).
+  uint64_t Window(uint64_t pos) const {
+    const uint64_t byte = pos >> 3;
+    uint64_t v = 0;
+    if (byte + 8 <= size) {
+      std::memcpy(&v, start + byte, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      v = __builtin_bswap64(v);
+#elif !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+      const uint8_t* p = start + byte;
+      v = 0;
+      for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+#endif
+    } else {
+      for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
     }
-    return (window << (pos - base)) >> (64 - n);
+    return v << (pos & 7);
   }
 };
 
-// The decoder holds 18 bits of code in `value`: the bits up to position
-// `next` - 1, while the block's bits consumed so far end 16 bits earlier.
+// The decoder keeps the code value as its offset from low, which is what the
+// symbol search needs, and the width of the interval: renormalisation shifts
+// both by the same count and feeds the next code bits into the offset, so
+// the division of the next symbol waits only for that count. low itself is
+// kept for the count, and is below 2^17 after every symbol. The code bits
+// taken so far end at `next` - 1, 16 bits after the block's bits consumed.
 struct ArithDecoder {
   uint32_t low = 0;
-  uint32_t high = kTop;
-  uint32_t value = 0;
+  uint32_t range = kTop + 1;  // high - low + 1
+  uint32_t offset = 0;        // value - low, below range
   uint64_t next = 0;
 
-  void Start(uint64_t pos, BitTap& tap) {
-    value = static_cast<uint32_t>(tap.Bits(pos, 18));
+  void Start(uint64_t pos, const BitSource& in) {
+    offset = static_cast<uint32_t>(in.Window(pos) >> (64 - 18));
     next = pos + 18;
   }
 
-  unsigned Decode(unsigned delta, int32_t max, const uint16_t* cf, BitTap& tap) {
-    const uint64_t range = static_cast<uint64_t>(high) - low + 1;
-    // value - low < range <= 2^18, so the dividend fits 32 bits
-    const uint32_t t = (((value - low) << 14) | 0x3FFFu) / static_cast<uint32_t>(range);
-    // The symbol is the smallest m in 1..max+1 with cf[m << delta] <= t (the
-    // table's last entry is 0, so m = max + 1 always qualifies). Small
-    // alphabets are scanned, where the predictor does well; larger ones are
-    // searched by a branch-free lower bound.
-    const unsigned symbols = static_cast<unsigned>(max) + 1;
+  // The symbol (0..max) for reduced table cfd (core/bgmc_search.h). Small
+  // alphabets (kScan) are scanned, where the branch predictor runs ahead of
+  // the division; larger ones are searched through the bucket index. Both
+  // stop at the table's last entry (0) at the latest.
+  template <bool kScan>
+  unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const BitSource& in) {
+    // The next code bits are loaded first: their position is already known.
+    const uint64_t window = in.Window(next);
+    // offset < range <= 2^18, so the dividend fits 32 bits and t < 2^14
+    const uint32_t t = ((offset << 14) | 0x3FFFu) / range;
     unsigned m;
-    if (symbols <= 16) {
+    if (kScan) {
       m = 1;
-      while (m < symbols && cf[m << delta] > t) ++m;
+      while (cfd[m] > t) ++m;
     } else {
-      unsigned b = 0, len = symbols;
-      while (len > 1) {
-        const unsigned half = len >> 1;
-        b = cf[(b + half + 1) << delta] > t ? b + half : b;
-        len -= half;
-      }
-      m = b + 1 + (cf[(b + 1) << delta] > t ? 1u : 0u);
-      if (m > symbols) m = symbols;
+      m = BgmcFindSymbol(cfd, start, delta, t);
     }
-    const unsigned e = m << delta;
-    high = low + static_cast<uint32_t>((cf[e - (1u << delta)] * range - 0x4000) >> 14);
-    low = low + static_cast<uint32_t>((cf[e] * range) >> 14);
-
-    const unsigned n = AgreeingBits(low, high);
-    ShiftOut(n, low, high);
-    const unsigned k = StraddleSteps(low, high);
-    RemoveSecondBits(k, low, high);
-    const uint64_t bits = tap.Bits(next, n + k);  // n + k is at most 35
-    next += n + k;
-    // the value follows low and high: n plain shifts, then k steps of
-    // v -> 2 (v - 2^16) + bit, i.e. v -> 2^k (v - 2^17) + 2^17 + bits
-    const uint64_t v = ((static_cast<uint64_t>(value) << n) | (bits >> k)) & kTop;
-    const uint64_t tail = bits & ((1u << k) - 1u);
-    value = static_cast<uint32_t>((v << k) + tail - (uint64_t{kHalf} << k) + kHalf);
+    const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[m]} * range) >> 14);
+    const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    const uint32_t lo = low + below;
+    const uint32_t width = above - below;
+    const uint32_t hi = lo + width - 1;
+    // n leading bits where the bounds agree, then k straddle steps
+    const unsigned n = AgreeingBits(lo, hi);
+    const unsigned k = static_cast<unsigned>(__builtin_clz(~(((lo & ~hi) << n) << 15)));
+    const unsigned shift = n + k;  // at most 16: width is at least 4, range at most 2^18
+    low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
+    range = width << shift;
+    offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));
+    next += shift;
     return m - 1;
   }
 };
@@ -266,6 +277,7 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
   return BitsWritten(w) - before;
 }
 
+BGMC_CLONES
 uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                          BitReader& r) {
   if (n <= 0) return 0;
@@ -275,36 +287,54 @@ uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t*
   const uint64_t before = BitsRead(r);
 
   // First pass: the symbols, kept in e until the second pass replaces them.
-  BitTap tap(r.start, r.end);
+  const BitSource in(r.start, r.end);
+  const BgmcSearchIndex& search = BgmcSearch();
   ArithDecoder coder;
-  coder.Start(before, tap);
+  coder.Start(before, in);
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
-    const uint16_t* cf = BgmcCumFreq[p.sx];
+    const uint16_t* cfd = search.Reduced(p.sx, p.delta);
+    const uint8_t* start = search.start[p.sx];
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    for (int i = begin; i < end; ++i) e[i] = static_cast<int32_t>(coder.Decode(p.delta, p.max, cf, tap));
+    if (p.max < kScannedSymbols) {
+      for (int i = begin; i < end; ++i) e[i] = static_cast<int32_t>(coder.Decode<true>(p.delta, cfd, start, in));
+    } else {
+      for (int i = begin; i < end; ++i) e[i] = static_cast<int32_t>(coder.Decode<false>(p.delta, cfd, start, in));
+    }
   }
   // The first pass ends 16 bits before the last bit taken into the code value.
   SkipBits(coder.next - 16 - before, r);
 
+  // Second pass: low bits and tails. The low bits are read through the bit
+  // source at a position kept here; the reader is brought up to it for the
+  // (rare) Rice-coded tails, and at the end.
+  uint64_t pos = BitsRead(r);
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
+    const uint32_t esc = static_cast<uint32_t>(p.esc);
+    const unsigned k = p.k;
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
     for (int i = begin; i < end; ++i) {
-      const int32_t sym = e[i];
+      const uint32_t sym = static_cast<uint32_t>(e[i]);
       int64_t x;
-      if (sym == p.esc) {
+      if (sym == esc) {
+        SkipBits(pos - BitsRead(r), r);
         const int32_t t = RiceGet(p.s, r);
-        x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << p.k) : t + (static_cast<int64_t>(p.half) << p.k);
+        pos = BitsRead(r);
+        x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
       } else {
-        const uint32_t u = static_cast<uint32_t>(sym > p.esc ? sym - 1 : sym);
-        const int64_t h = (u & 1) ? -static_cast<int64_t>((u + 1) >> 1) : static_cast<int64_t>(u >> 1);
-        x = h * (int64_t{1} << p.k) + GetBits(p.k, r);
+        const uint32_t u = sym > esc ? sym - 1 : sym;
+        // even u: u / 2; odd u: -(u + 1) / 2
+        const int64_t h = static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+        const uint64_t bits = (in.Window(pos) >> 1) >> (63 - k);  // k <= 31
+        pos += k;
+        x = h * (int64_t{1} << k) + static_cast<int64_t>(bits);
       }
       e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
     }
   }
+  SkipBits(pos - BitsRead(r), r);
   return BitsRead(r) - before;
 }

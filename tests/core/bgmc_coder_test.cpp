@@ -204,7 +204,7 @@ TEST(BgmcCoder, RandomBlocksRoundTrip) {
     }
     if (iter % 3 == 0) {  // the encoder's own choice for this residual
       ResidualParams p;
-      ChooseBgmcParams(b.e.data(), n, b.first, 24, 24, p);
+      ChooseBgmcParams(b.e.data(), n, std::min(b.first, n), 24, 24, p);  // as the block writer calls it
       b.S = p.subBlocks;
       std::copy(p.s, p.s + 8, b.s);
       std::copy(p.sx, p.sx + 8, b.sx);

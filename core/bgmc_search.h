@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "core/bgmc_tables.h"
+
+// Symbol search of the BGMC decoder.
+//
+// The decoder turns its code value into a point t of the cumulative frequency
+// scale (0..16383) and needs the symbol whose interval holds t: with table cf
+// and reduction delta, m - 1 for the smallest m >= 1 with cf[m << delta] <= t.
+// The tables are kept reduced, cfd[m] = cf[m << delta], so that the symbol's
+// bounds cfd[m - 1] and cfd[m] are neighbours. As cf decreases, m is
+// ceil(f / 2^delta) for f the smallest index i >= 1 with cf[i] <= t, which
+// does not depend on delta; f is found from a bucket index over t: for each
+// table and each run of kBgmcBucketWidth values of t, the f of the run's
+// largest t, which is never above the f of any t of the run. A short forward
+// scan over the reduced table (usually none) finishes the search.
+
+constexpr int kBgmcScaleBits = 14;
+constexpr uint32_t kBgmcScaleMax = (1u << kBgmcScaleBits) - 1;  // largest point t
+constexpr int kBgmcBucketShift = 4;
+constexpr int kBgmcBucketWidth = 1 << kBgmcBucketShift;
+constexpr int kBgmcBuckets = (kBgmcScaleMax + 1) >> kBgmcBucketShift;
+// Room for every reduced table: at most twice the largest table per sx.
+constexpr int kBgmcReducedRoom = kBgmcFineSteps * 2 * 257;
+
+struct BgmcSearchIndex {
+  // start[sx][b] + 1 = f((b + 1) * kBgmcBucketWidth - 1) for table sx: 1..256
+  uint8_t start[kBgmcFineSteps][kBgmcBuckets];
+  // The reduced tables (BgmcMaxTable[sx] >> delta) + 2 entries each, from 16384 to 0.
+  uint16_t reduced[kBgmcReducedRoom];
+  uint16_t reducedAt[kBgmcFineSteps][kBgmcMaxDelta + 1];
+
+  const uint16_t* Reduced(unsigned sx, unsigned delta) const { return reduced + reducedAt[sx][delta]; }
+};
+
+// The index of the tables in BgmcCumFreq, built on first use.
+const BgmcSearchIndex& BgmcSearch();
+
+// m (1..max + 1) for point t, with cfd = Reduced(sx, delta) and start =
+// start[sx]. The scan stops at the reduced table's last entry (0) at the
+// latest. The decoder's t is below 2^14 by its arithmetic; the mask only
+// keeps the index in range whatever the caller passes.
+inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, unsigned delta, uint32_t t) {
+  t &= kBgmcScaleMax;
+  unsigned m = (start[t >> kBgmcBucketShift] + (1u << delta)) >> delta;
+  while (cfd[m] > t) ++m;
+  return m;
+}
