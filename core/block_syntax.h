@@ -16,6 +16,14 @@ inline bool IsDifferenceBlockByte(uint8_t b) { return b >= 192 || (b < 128 && (b
 // Marks a coded block as the difference signal of its pair.
 inline void MarkDifferenceBlock(uint8_t* block) { *block |= (*block & 0x80) ? 0x40 : 0x20; }
 
+// Whether a constant block can carry value v: its const_val field holds
+// W_int bits, and the difference of two full-scale channels may need one more.
+inline bool ConstValueFits(const FrameConfig& cfg, int32_t v) {
+  if (cfg.intResolution >= 32) return true;
+  const int32_t half = int32_t(1) << (cfg.intResolution - 1);
+  return v >= -half && v < half;
+}
+
 // Width in bits of the opt_order field for a block of n samples.
 int OrderFieldBits(int maxOrder, int n);
 

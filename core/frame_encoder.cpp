@@ -159,7 +159,9 @@ void FrameEncoder::State::CodePair(int c, int n, bool ra, std::vector<uint8_t>& 
       }
       if (TryDifferenceBlock(qa, qb)) {
         const int64_t qd = CodeBlock(d + start, bl, rab, blockD);
-        const DifferenceUse use = ChooseDifferenceBlock(qa, qb, qd);
+        // A constant difference too wide for the value field cannot be used.
+        const bool fits = info.blockType != kBlockConstant || ConstValueFits(cfg, info.constValue);
+        const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
         if (use != DifferenceUse::kNone) {
           MarkDifferenceBlock(blockD.data());
           std::swap(use == DifferenceUse::kReplaceFirst ? blockA : blockB, blockD);

@@ -8,6 +8,10 @@
   stream of up to hundreds of megabytes that no decoder window held, and the
   decode failed its CRC: the audio was lost. Each file here must compress to
   a small stream and decode to itself.
+- Joint stereo on two constant channels at opposite full scale: the
+  difference signal was coded as a constant block, whose value field holds
+  only W bits while the difference needs W + 1; the stream decoded to wrong
+  samples and failed its CRC.
 
 Usage: test_fuzz_regressions.py <path-to-orvane20>
 """
@@ -55,6 +59,42 @@ def main():
                         for path in (als, back):
                             if os.path.exists(path):
                                 os.remove(path)
+        # Found as a 24-bit MSB-first raw file coded with -g1 -n32 (the last
+        # frames shortened); the whole family of full-scale constant pairs.
+        found = bytes.fromhex("7f000080ffff" * 17 + "7f0000800000800000800000")
+        pairs = [("found", ["-W24", "-M", "-g1", "-n32"], found)]
+        for bits in (8, 16, 24, 32):
+            width = bits // 8
+            hi = (1 << (bits - 1)) - 1
+            lo = -(1 << (bits - 1))
+            def sample(v):
+                if bits == 8:
+                    return bytes([(v + 128) & 0xFF])  # raw 8-bit samples are unsigned
+                return (v & ((1 << bits) - 1)).to_bytes(width, "little")
+            for left, right in ((hi, lo), (lo, hi), (hi, lo + 1)):
+                # A constant stretch, then noise predicted from it: a wrapped
+                # difference still packs to the right bytes, but it leaves the
+                # wrong history for the blocks that follow.
+                frame = sample(left) + sample(right)
+                noise = b"".join(sample(rnd.randrange(lo, hi + 1)) for _ in range(2 * 300))
+                pairs.append(("%d-bit %d/%d" % (bits, left, right), ["-W%d" % bits], frame * 2048 + noise))
+        for name, fmt, data in pairs:
+            for opts in ([], ["-g1", "-n32"], ["-g5"], ["-b", "-n1024"], ["-n256", "-a"]):
+                count += 1
+                label = "constant pair %s %s" % (name, " ".join(opts))
+                with open(raw, "wb") as f:
+                    f.write(data)
+                p = subprocess.run([binpath, "-R", "-C2"] + fmt + opts + [raw, als], capture_output=True, timeout=120)
+                if p.returncode != 0:
+                    failures.append("%s: encoding exit %d" % (label, p.returncode))
+                    continue
+                p = subprocess.run([binpath, "-x", als, back], capture_output=True, timeout=120)
+                with open(back, "rb") if os.path.exists(back) else open(os.devnull, "rb") as f:
+                    if p.returncode != 0 or f.read() != data:
+                        failures.append("%s: decoding exit %d" % (label, p.returncode))
+                for path in (als, back):
+                    if os.path.exists(path):
+                        os.remove(path)
     for f in failures:
         print("FAIL " + f)
     bad = len(set(f.split(":")[0] for f in failures))
