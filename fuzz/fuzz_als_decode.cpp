@@ -6,6 +6,7 @@
 // samples, but nothing may crash or hang, the result must be one the run
 // flows know, a complete decode must write exactly the PCM file the header
 // describes, and the input file must stay as it was.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,15 +14,8 @@
 #include <string>
 
 #include "als/als_decoder.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/mem_file.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemFile in("als");
@@ -33,21 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t expected = -1;
   {
     AlsDecoder dec;
-    Check(dec.OpenInput(in.Path(), false) == 0);
+    FUZZ_CHECK(dec.OpenInput(in.Path(), false) == 0);
     AudioFormat format;
     CodecProperties props;
     AlsMp4Options opts;
     if (dec.ReadHeader(format, props, opts) != 0) return 0;
-    if (!verify) Check(dec.OpenOutput(out.Path()) == 0);
+    // A few bytes may describe a valid stream of gigabytes (a zero block
+    // stands for a whole block of silence in one byte): such streams are
+    // decoded by the hostile-header tests, not here, where each input must
+    // take milliseconds.
+    const uint64_t C = format.channels;
+    const uint64_t bufferLength = std::min<uint64_t>(props.frameLength, uint64_t(format.samples));
+    if (C * (bufferLength + props.maxOrder) > (uint64_t(1) << 22) || C * uint64_t(format.samples) > (uint64_t(1) << 24))
+      return 0;
+    if (!verify) FUZZ_CHECK(dec.OpenOutput(out.Path()) == 0);
     result = dec.DecodeFile(opts);
-    Check(result == 0 || result == 1 || result == -2);
-    Check(dec.CloseFiles() == 0);
+    FUZZ_CHECK(result == 0 || result == 1 || result == -2);
+    FUZZ_CHECK(dec.CloseFiles() == 0);
     const int64_t bytesPerSample = format.resolution / 8;
     expected = format.headerSize + format.samples * format.channels * bytesPerSample + format.trailerSize;
   }
-  if (!verify && result >= 0) Check(out.Size() == expected);
-  Check(in.Size() == static_cast<int64_t>(size));
+  if (!verify && result >= 0) FUZZ_CHECK(out.Size() == expected);
+  FUZZ_CHECK(in.Size() == static_cast<int64_t>(size));
   const std::string after = in.Contents(size);
-  Check(after.size() == size && (size == 0 || std::memcmp(after.data(), data, size) == 0));
+  FUZZ_CHECK(after.size() == size && (size == 0 || std::memcmp(after.data(), data, size) == 0));
   return 0;
 }

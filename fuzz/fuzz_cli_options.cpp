@@ -18,12 +18,9 @@
 #include "cli/float_options.h"
 #include "cli/option_lookup.h"
 #include "cli/output_name.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 ArgList SplitLines(const uint8_t* data, size_t size) {
   ArgList args{"orvane20"};
@@ -43,12 +40,12 @@ ArgList SplitLines(const uint8_t* data, size_t size) {
 void CheckArguments(const ArgList& args) {
   const Arguments a = ParseArguments(args);
   if (a.action != ArgAction::kRun) return;
-  if (a.singleFile) Check(a.output.empty());
+  if (a.singleFile) FUZZ_CHECK(a.output.empty());
   std::string out;
-  if (EncodeOutputName(a.input, false, out)) Check(out.size() >= 4 && out.compare(out.size() - 4, 4, ".als") == 0);
-  if (EncodeOutputName(a.input, true, out)) Check(out.size() >= 4 && out.compare(out.size() - 4, 4, ".mp4") == 0);
+  if (EncodeOutputName(a.input, false, out)) FUZZ_CHECK(out.size() >= 4 && out.compare(out.size() - 4, 4, ".als") == 0);
+  if (EncodeOutputName(a.input, true, out)) FUZZ_CHECK(out.size() >= 4 && out.compare(out.size() - 4, 4, ".mp4") == 0);
   if (IsCompressedFileName(a.input)) {
-    for (int type : {0, 1, 2, 3, 4, 5, 15, 7, -1, 255}) Check(!DecodeOutputName(a.input, type).empty());
+    for (int type : {0, 1, 2, 3, 4, 5, 15, 7, -1, 255}) FUZZ_CHECK(!DecodeOutputName(a.input, type).empty());
   }
   IsMp4Run(HasOption(args, "-MP4"), HasOption(args, "-x"), a.singleFile, a.input, a.output);
 }
@@ -57,12 +54,12 @@ void CheckChannelList(const ArgList& args) {
   for (int channels : {-1, 0, 1, 2, 3, 4, 6, 8, 65536}) {
     std::vector<int> values;
     const int n = ParseChannelList(args, channels, values);
-    Check(n >= 0 && n == static_cast<int>(values.size()) && n <= (channels > 0 ? channels : 0));
+    FUZZ_CHECK(n >= 0 && n == static_cast<int>(values.size()) && n <= (channels > 0 ? channels : 0));
     if (IsUsableChannelList(values, channels)) {
-      Check(n == channels && n >= 3);
+      FUZZ_CHECK(n == channels && n >= 3);
       std::vector<bool> seen(static_cast<size_t>(channels));
       for (int v : values) {
-        Check(v >= 1 && v <= channels && !seen[static_cast<size_t>(v - 1)]);
+        FUZZ_CHECK(v >= 1 && v <= channels && !seen[static_cast<size_t>(v - 1)]);
         seen[static_cast<size_t>(v - 1)] = true;
       }
     }
@@ -72,8 +69,8 @@ void CheckChannelList(const ArgList& args) {
 void CheckFloatOptions(const ArgList& args) {
   FloatOptions fo;
   if (ParseFloatOptions(args, fo)) {
-    Check(fo.acfMode >= 0 && fo.acfMode <= 3 && (fo.mlz == 0 || fo.mlz == 1));
-    if (fo.acfMode == 3) Check(fo.acfGain == fo.acfGain && fo.acfGain != 0.0f);
+    FUZZ_CHECK(fo.acfMode >= 0 && fo.acfMode <= 3 && (fo.mlz == 0 || fo.mlz == 1));
+    if (fo.acfMode == 3) FUZZ_CHECK(fo.acfGain == fo.acfGain && fo.acfGain != 0.0f);
   }
 }
 
@@ -88,26 +85,26 @@ void CheckEncoderOptions(const ArgList& args) {
   format.resolution = enc.GetResolution();
   if (!ApplyEncodingOptions(args, format, enc)) return;
   const EncoderSettings& s = enc.Settings();
-  Check(s.frameLength == 0 || (s.frameLength >= 32 && s.frameLength <= 65536));
-  Check(s.maxOrder >= 0 && s.maxOrder <= 1023);
-  Check(s.bsLevel >= 0 && s.bsLevel <= 5);
-  Check(s.acfMode >= 0 && s.acfMode <= 3);
-  Check(s.channels >= 1 && s.channels <= 65536);
-  Check(s.sampleRate >= 1 && s.sampleRate <= 192000);
-  Check(s.randomAccess >= -1);
-  if (!s.channelOrder.empty()) Check(static_cast<int32_t>(s.channelOrder.size()) == s.channels);
+  FUZZ_CHECK(s.frameLength == 0 || (s.frameLength >= 32 && s.frameLength <= 65536));
+  FUZZ_CHECK(s.maxOrder >= 0 && s.maxOrder <= 1023);
+  FUZZ_CHECK(s.bsLevel >= 0 && s.bsLevel <= 5);
+  FUZZ_CHECK(s.acfMode >= 0 && s.acfMode <= 3);
+  FUZZ_CHECK(s.channels >= 1 && s.channels <= 65536);
+  FUZZ_CHECK(s.sampleRate >= 1 && s.sampleRate <= 192000);
+  FUZZ_CHECK(s.randomAccess >= -1);
+  if (!s.channelOrder.empty()) FUZZ_CHECK(static_cast<int32_t>(s.channelOrder.size()) == s.channels);
 
   for (int64_t samples : {int64_t(0), int64_t(1), int64_t(44100), int64_t(0xFFFFFFFE), int64_t(1) << 40}) {
     EncoderSettings copy = s;
     copy.samples = samples;
     DerivedStream d;
     const int rc = DeriveStream(copy, false, d);
-    Check(rc == 0 || rc == -3 || rc == -5 || rc == -6);
+    FUZZ_CHECK(rc == 0 || rc == -3 || rc == -5 || rc == -6);
     if (rc != 0) continue;
     const int64_t n = copy.frameLength;
-    Check(n >= 32 && n <= 65536 && n % (int64_t(1) << copy.bsLevel) == 0);
-    Check(d.frames * n >= samples && (d.frames == 0 || (d.frames - 1) * n < samples));
-    Check(d.raDistance >= 0 && d.raDistance <= 255);
+    FUZZ_CHECK(n >= 32 && n <= 65536 && n % (int64_t(1) << copy.bsLevel) == 0);
+    FUZZ_CHECK(d.frames * n >= samples && (d.frames == 0 || (d.frames - 1) * n < samples));
+    FUZZ_CHECK(d.raDistance >= 0 && d.raDistance <= 255);
   }
 }
 

@@ -8,24 +8,21 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/mem_file.h"
 #include "io/audio_file.h"
 #include "io/pcm_container.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 void CheckAccepted(const AudioFormat& f, int64_t fileSize) {
-  Check(f.channels >= 1 && f.channels <= 65536);
-  Check(f.resolution == 8 || f.resolution == 16 || f.resolution == 24 || f.resolution == 32);
-  Check(f.floating ? f.intResolution == 24 : (f.intResolution >= 1 && f.intResolution <= f.resolution));
-  Check(f.samples >= 0 && f.headerSize >= 0 && f.trailerSize >= 0);
+  FUZZ_CHECK(f.channels >= 1 && f.channels <= 65536);
+  FUZZ_CHECK(f.resolution == 8 || f.resolution == 16 || f.resolution == 24 || f.resolution == 32);
+  FUZZ_CHECK(f.floating ? f.intResolution == 24 : (f.intResolution >= 1 && f.intResolution <= f.resolution));
+  FUZZ_CHECK(f.samples >= 0 && f.headerSize >= 0 && f.trailerSize >= 0);
   const int64_t frameBytes = int64_t(f.resolution / 8) * f.channels;
-  Check(f.headerSize <= fileSize && f.samples <= (fileSize - f.headerSize) / frameBytes);
-  Check(f.headerSize + f.samples * frameBytes + f.trailerSize == fileSize);
+  FUZZ_CHECK(f.headerSize <= fileSize && f.samples <= (fileSize - f.headerSize) / frameBytes);
+  FUZZ_CHECK(f.headerSize + f.samples * frameBytes + f.trailerSize == fileSize);
 }
 
 RawFormat RawFromBytes(const uint8_t* d, size_t n) {
@@ -55,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Start anywhere: the analysis rewinds itself.
     SeekAudioFile(in, static_cast<int64_t>(size / 2), 0);
     const int rc = AnalysePcm(in, raw == 1, rawFormat, format, lsbCheck);
-    Check(rc == 0 || rc == -1);
-    Check(TellAudioFile(in) == 0);
+    FUZZ_CHECK(rc == 0 || rc == -1);
+    FUZZ_CHECK(TellAudioFile(in) == 0);
     if (rc == 0) CheckAccepted(format, static_cast<int64_t>(size));
   }
   CloseAudioFile(in);

@@ -6,6 +6,7 @@
   fuzz_cli_options   command lines, one argument per line
   fuzz_als_decode    ALS streams that orvane20 wrote from small PCM files with
                      many option sets, plus a few made here (empty, silent)
+  fuzz_roundtrip     option bytes followed by raw PCM files of several widths
 
 Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
 ALS corpus holds only the streams made here. The same call gives the same
@@ -125,6 +126,25 @@ def als_seeds(out, orvane):
     return n
 
 
+def roundtrip_seeds(out):
+    """8 option bytes (channels - 1, bits - 1, header, trailer, flags, level and
+    order, frame length and random access, -m rotation), then the PCM file."""
+    n = 0
+    for i, (channels, bits, signal) in enumerate(((2, 16, "music"), (1, 8, "noise"), (4, 24, "music"),
+                                                  (3, 32, "sweep"), (2, 20, "square"), (6, 12, "music"),
+                                                  (1, 16, "silence"), (2, 24, "dc"))):
+        width = (bits + 7) // 8
+        stored = width * 8
+        info = pcm_gen.generate("raw", frames=200 + 37 * i, bits=stored if bits % 8 else bits, channels=channels,
+                                signal=signal, raw_header=5 * i, raw_trailer=i)
+        for j in range(3):
+            opts = bytes([channels - 1, bits - 1, 5 * i, i, (i * 37 + j * 91) & 0xFF, (i * 7 + j * 13) % 60,
+                          (i * 41 + j * 29) & 0xFF, i * 3 + j])
+            write(os.path.join(out, "rt-%d-%d" % (i, j)), opts + info["data"])
+            n += 1
+    return n
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("outdir")
@@ -132,7 +152,8 @@ def main():
     a = p.parse_args()
     counts = {}
     for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
-                         ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane))):
+                         ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane)),
+                         ("fuzz_roundtrip", roundtrip_seeds)):
         d = os.path.join(a.outdir, target)
         os.makedirs(d, exist_ok=True)
         counts[target] = make(d)

@@ -5,7 +5,8 @@
 # project's own tools (fuzz/make_corpus.py), then runs the targets side by
 # side, as many at once as there are cores. Each target grows its corpus in
 # BUILD/corpus/<target>; a crash, leak, time-out or memory blow-up is written
-# to BUILD/artifacts/<target>/ and fails the run. Environment: FUZZ_BUILD
+# to BUILD/artifacts/<target>/ and fails the run (the previous run's findings
+# move to BUILD/artifacts.previous). Environment: FUZZ_BUILD
 # (folder, default build-fuzz in the repo), FUZZ_JOBS (targets at once).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +23,7 @@ max_len() {
   case "$1" in
     fuzz_cli_options) echo 1024 ;;
     fuzz_pcm_analysis) echo 8192 ;;
+    fuzz_roundtrip) echo 4096 ;;
     *) echo 16384 ;;
   esac
 }
@@ -31,6 +33,12 @@ for t in "$build"/fuzz_*; do
   [ -x "$t" ] && [ -f "$t" ] && targets+=("$(basename "$t")")
 done
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built" >&2; exit 1; }
+
+# Findings of an earlier run are kept one run longer, apart from this one's.
+if [ -d "$build/artifacts" ]; then
+  rm -rf "$build/artifacts.previous"
+  mv "$build/artifacts" "$build/artifacts.previous"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:allocator_may_return_null=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}:halt_on_error=1"
@@ -51,7 +59,10 @@ wait
 
 failed=0
 for t in "${targets[@]}"; do
-  findings=$(find "$build/artifacts/$t" -type f | wc -l)
+  # Slow units are reported but not failures; time-outs (-timeout) are.
+  slow=$(find "$build/artifacts/$t" -type f -name 'slow-unit-*' | wc -l)
+  findings=$(find "$build/artifacts/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  [ "$slow" -gt 0 ] && echo "fuzz: $t: $slow slow input(s) kept in $build/artifacts/$t"
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$')
   if [ "$findings" -gt 0 ] || ! grep -q '^Done [0-9]* runs' "$build/$t.log"; then
     echo "fuzz: $t FAILED ($findings finding(s) in $build/artifacts/$t)"

@@ -1,0 +1,103 @@
+// Fuzz target: nothing is lost. The first input bytes choose a raw PCM
+// format and a set of encoding options; the rest is the PCM file itself
+// (header, audio, trailer). The file is compressed through the same option
+// hand-over as the command line and the stream decoded again; the decoded
+// file must equal the input byte for byte, and both steps must succeed.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "als/als_decoder.h"
+#include "als/als_encoder.h"
+#include "cli/encoding_options.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/mem_file.h"
+
+namespace {
+
+constexpr size_t kOptionBytes = 8;
+
+// Command line for the option bytes; also says how long the PCM file may be.
+ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
+  const int channels = 1 + o[0] % 8;
+  const int bits = 1 + o[1] % 32;
+  const int width = (bits + 7) / 8;
+  const size_t header = std::min<size_t>(o[2] % 64, pcmBytes);
+  const size_t trailer = std::min<size_t>(o[3] % 16, pcmBytes - header);
+  const size_t frameBytes = static_cast<size_t>(channels * width);
+  const size_t audio = pcmBytes - header - trailer;
+  usable = header + trailer + audio / frameBytes * frameBytes;
+
+  ArgList a{"orvane20", "-R", "-C" + std::to_string(channels), "-W" + std::to_string(bits),
+            "-H" + std::to_string(header), "-T" + std::to_string(trailer)};
+  const uint8_t f = o[4];
+  if (f & 1) a.push_back("-M");
+  if (f & 2) a.push_back("-b");
+  if (f & 4) a.push_back("-a");
+  if (f & 8) a.push_back("-i");
+  if (f & 16) a.push_back("-e");
+  if (f & 32) a.push_back("-l");
+  if ((f & 192) == 192) a.push_back("-7");
+  a.push_back("-g" + std::to_string(o[5] % 6));
+  static const int kOrders[] = {0, 1, 2, 3, 10, 15, 20, 32, 100, 1023};
+  static const int kFrames[] = {0, 32, 40, 64, 100, 256, 1000, 4096};
+  const int frame = kFrames[o[6] % 8];
+  int order = kOrders[o[5] / 6 % 10];
+  // A fixed order far above the block length is legal but costs O(order^2)
+  // per block: keep each input fast.
+  if (frame != 0 && frame < 1000 && order > 32) order = 32;
+  a.push_back("-o" + std::to_string(order));
+  a.push_back("-n" + std::to_string(frame));
+  static const int kRandomAccess[] = {0, -1, 1, 3};
+  a.push_back("-r" + std::to_string(kRandomAccess[o[6] / 8 % 4]));
+  a.push_back("-u" + std::to_string(o[6] / 32 % 3));
+  if (channels > 2 && (o[7] & 1)) {
+    // A rotation of the channels: always a permutation.
+    std::string m = "-m";
+    for (int c = 0; c < channels; ++c) m += (c ? "," : "") + std::to_string((c + o[7] / 2) % channels + 1);
+    a.push_back(m);
+  }
+  return a;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kOptionBytes) return 0;
+  static MemFile pcm("pcm");
+  static MemFile als("als");
+  static MemFile back("back");
+  size_t usable = 0;
+  ArgList args = OptionsFromBytes(data, size - kOptionBytes, usable);
+  const uint8_t* file = data + kOptionBytes;
+  pcm.Fill(file, usable);
+
+  {
+    AlsEncoder enc;
+    FUZZ_CHECK(enc.OpenInput(pcm.Path()) == 0);
+    ApplyRawFormatOptions(args, enc);
+    AudioFormat format;
+    FUZZ_CHECK(enc.AnalyseInput(format) == 0);
+    FUZZ_CHECK(ApplyEncodingOptions(args, format, enc));
+    FUZZ_CHECK(enc.OpenOutput(als.Path(), false, false) == 0);
+    FUZZ_CHECK(enc.EncodeFile() == 0);
+    FUZZ_CHECK(enc.CloseFiles() == 0);
+  }
+  {
+    AlsDecoder dec;
+    FUZZ_CHECK(dec.OpenInput(als.Path(), false) == 0);
+    AudioFormat format;
+    CodecProperties props;
+    AlsMp4Options opts;
+    FUZZ_CHECK(dec.ReadHeader(format, props, opts) == 0);
+    FUZZ_CHECK(dec.OpenOutput(back.Path()) == 0);
+    FUZZ_CHECK(dec.DecodeFile(opts) == 0);
+    FUZZ_CHECK(dec.CloseFiles() == 0);
+  }
+  const std::string restored = back.Contents(usable + 1);
+  FUZZ_CHECK(restored.size() == usable && (usable == 0 || std::memcmp(restored.data(), file, usable) == 0));
+  return 0;
+}
