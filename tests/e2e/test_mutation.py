@@ -56,6 +56,20 @@ SOURCES = {
 }
 
 
+# A short stream of zero, constant and predicted blocks at block-switching
+# level 3, every frame a random-access frame: it is cut after every byte, so
+# truncation meets every kind of block boundary and every field inside.
+EVERY_CUT = ("every-cut", "mixed", ["-g3", "-n256", "-r-1"])
+
+
+def mixed_source():
+    """WAVE bytes: 96 frames of silence, 80 of a constant, then music."""
+    music = pcm_gen.signal_values("music", 400, 2, 44100, seed=3)
+    values = [[0.0] * 96 + [0.25 - 0.5 * c] * 80 + ch for c, ch in enumerate(music)]
+    audio = pcm_gen.pack_samples(pcm_gen.quantise(values, 16), 2)
+    return pcm_gen.build("wav", audio, 2, 44100, 16, frames=len(values[0]))["data"]
+
+
 def u32(b, at):
     return struct.unpack(">I", b[at:at + 4])[0]
 
@@ -252,7 +266,12 @@ def main():
             with open(path, "rb") as f:
                 pcm[name] = (path, f.read())
         cases = []
-        for label, source, opts in STREAMS:
+        path = os.path.join(tmp, "mixed.wav")
+        with open(path, "wb") as f:
+            f.write(mixed_source())
+        with open(path, "rb") as f:
+            pcm["mixed"] = (path, f.read())
+        for label, source, opts in STREAMS + [EVERY_CUT]:
             path, original = pcm[source]
             als = os.path.join(tmp, label + ".als")
             p = subprocess.run([binpath] + opts + [path, als], capture_output=True, timeout=600)
@@ -269,6 +288,10 @@ def main():
                     continue
             for desc, data, changed in damages(stream, rnd):
                 cases.append((label, stream, original, desc, data, changed))
+            if label == EVERY_CUT[0]:
+                start = layout(stream)[1][0]
+                for x in range(start, len(stream)):
+                    cases.append((label, stream, original, "truncate at %d" % x, stream[:x], None))
 
         workdir = os.path.join(tmp, "runs")
         os.makedirs(workdir)
