@@ -80,8 +80,10 @@ VALID = [("silent-65536-channels-order-1023", SILENT_WIDE, bytes(131072))]
 
 
 def is_sanitized(path):
+    """True for an AddressSanitizer build (its runtime linked in or imported)."""
     with open(path, "rb") as f:
-        return b"AddressSanitizer" in f.read()
+        data = f.read()
+    return b"__asan_" in data or b"AddressSanitizer" in data
 
 
 def run(binpath, args, cwd, limit_as=None):
