@@ -13,12 +13,17 @@
    sample count of 2^63, raw header or trailer sizes beyond the file): each is
    refused with "File type of %s is not supported!" and exit status 2, at once
    and without an output file.
+3. A format whose buffers cannot be had (65536 channels at order 1023 under
+   an address-space limit; not in sanitizer builds, whose runtime needs a
+   huge address space): the encoder reports "ERROR: Memory error!" with exit
+   status 1 instead of crashing.
 
 Usage: test_hostile_pcm.py <path-to-orvane20>
 """
 import concurrent.futures
 import os
 import random
+import resource
 import struct
 import subprocess
 import sys
@@ -81,9 +86,18 @@ def damages(data, header_size, rnd):
     return out
 
 
-def run(cmd, cwd=None):
+def is_sanitized(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return b"__asan_" in data or b"AddressSanitizer" in data
+
+
+def run(cmd, cwd=None, limit_as=None):
+    def preexec():
+        if limit_as:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
     try:
-        p = subprocess.run(cmd, capture_output=True, timeout=TIME_LIMIT, cwd=cwd)
+        p = subprocess.run(cmd, capture_output=True, timeout=TIME_LIMIT, cwd=cwd, preexec_fn=preexec)
     except subprocess.TimeoutExpired:
         return None, ""
     return p.returncode, p.stderr.decode(errors="replace")
@@ -202,6 +216,15 @@ def main():
                 failures.append("%s: exit status %d, stderr %r" % (name, rc, err[-300:]))
             elif os.path.exists(os.path.join(tmp, name + ".als")):
                 failures.append("%s: an output file was created" % name)
+        if not is_sanitized(binpath):
+            count += 1
+            src = os.path.join(tmp, "wide.raw")
+            with open(src, "wb") as f:
+                f.write(bytes(rnd.randrange(256) for _ in range(65536 * 2)))
+            rc, err = run([binpath, "-R", "-C65536", "-o1023", src, os.path.join(tmp, "wide.als")],
+                          limit_as=256 << 20)
+            if rc != 1 or "\nERROR: Memory error!\n" not in err:
+                failures.append("buffers beyond memory: exit status %s, stderr %r" % (rc, err[-300:]))
     for f in failures[:40]:
         print("FAIL " + f)
     print("%d passed, %d failed" % (count - len(failures), len(failures)))
