@@ -1,5 +1,6 @@
 #include "core/lpc_filter.h"
 
+#include "core/lpc_synth_avx2.h"
 #include "core/multiversion.h"
 #include "core/parcor.h"
 
@@ -8,12 +9,14 @@
 // added into a chunk of 64-bit accumulators. The inner loop is a plain
 // multiply-add over contiguous arrays, which the compiler vectorises.
 //
-// Synthesis feeds each output back into the next prediction and so runs one
-// sample at a time. For longer orders its dot product goes over the window
-// x[i-P .. i-1] with the coefficients reversed, so both operands are
-// contiguous; the eight most recent taps are summed separately, because a
-// vector load that covers a sample written one or two iterations earlier
-// stalls on the pending store. Small orders have unrolled versions.
+// Synthesis feeds each output back into the next prediction. Small orders
+// have unrolled versions. Longer orders run eight samples at a time with AVX2
+// where the processor has it (core/lpc_synth_avx2.cpp); otherwise, and for
+// the samples after the last group of eight, one sample at a time: the dot
+// product goes over the window x[i-P .. i-1] with the coefficients reversed,
+// so both operands are contiguous, and the eight most recent taps are summed
+// separately, because a vector load that covers a sample written one or two
+// iterations earlier stalls on the pending store.
 
 namespace {
 
@@ -103,7 +106,8 @@ void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
   if (P <= kSmallOrder) {
     kFixedSynthesis[P - 1](x, n, cof);
   } else if (P <= kMaxPredictionOrder) {
-    SynthesizeLong(x, n, P, cof);
+    const int done = SynthesizeLongAvx2(x, n, P, cof);
+    if (done < n) SynthesizeLong(x + done, n - done, P, cof);
   } else {
     SynthesizeRef(x, n, P, cof);
   }

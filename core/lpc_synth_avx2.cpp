@@ -1,0 +1,154 @@
+#include "core/lpc_synth_avx2.h"
+
+#include "core/parcor_table.h"
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(ORVANE_NO_MULTIVERSION)
+#include <immintrin.h>
+
+// kBatch = 8 samples at a time (so P >= kBatch).
+//
+// Every tap j >= kBatch reaches samples before the batch for all eight
+// outputs, so those taps need no output of the batch and are summed for the
+// eight outputs together: eight dot products over the reversed coefficients,
+// eight taps per step, from one coefficient load and nine overlapping input
+// loads. VPMULDQ multiplies the even 32-bit lanes into 64 bits, so nothing
+// needs widening: output k takes the even taps from the inputs at offset k
+// as loaded, and the odd taps from the inputs at offset k + 1, whose even
+// lanes are the odd lanes of the former. The taps left over by the steps of
+// eight, and the taps below kBatch for the outputs whose inputs precede the
+// batch, are added per tap across the eight outputs (even and odd outputs
+// apart, the inputs of later samples masked out).
+//
+// The products with the batch's own new samples remain: they make a chain
+// from one output to the next, about one multiply, add and shift long per
+// output. The chain of a batch is worked off during the first steps of the
+// next batch, one output per step, among vector work that does not reach
+// that far forward, so that its latency hides behind them.
+namespace {
+
+constexpr int kQ = kCoefPrecision;
+constexpr uint64_t kRound = uint64_t{1} << (kQ - 1);
+
+inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+inline uint64_t Product(int64_t c, int32_t x) { return static_cast<uint64_t>(c * x); }
+
+constexpr int kBatch = 8;
+
+alignas(32) constexpr int32_t kLeadingLanes[2 * kBatch] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                            0,  0,  0,  0,  0,  0,  0,  0};
+
+__attribute__((target("avx2"))) inline __m256i Load(const int32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Sum of the four 64-bit lanes of a, b, c, d, as the lanes of the result.
+__attribute__((target("avx2"))) inline __m256i LaneSums(__m256i a, __m256i b, __m256i c, __m256i d) {
+  const __m256i ab = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+  const __m256i cd = _mm256_add_epi64(_mm256_unpacklo_epi64(c, d), _mm256_unpackhi_epi64(c, d));
+  return _mm256_add_epi64(_mm256_permute2x128_si256(ab, cd, 0x20), _mm256_permute2x128_si256(ab, cd, 0x31));
+}
+
+// The outputs of a batch whose sums lack only the products with the batch's
+// own new samples; Next() finishes one output.
+struct PendingBatch {
+  int32_t* xb = nullptr;
+  int k = kBatch;  // outputs finished
+  alignas(32) uint64_t sum[kBatch];
+
+  bool Done() const { return k == kBatch; }
+  void Next(const int32_t* cof) {
+    uint64_t s = sum[k];
+    for (int t = k; t >= 1; --t) s += Product(cof[t - 1], xb[k - t]);
+    xb[k] = Wrap32(xb[k] - (static_cast<int64_t>(s) >> kQ));
+    ++k;
+  }
+};
+
+// Eight dot products, one per output of the batch.
+struct Sums {
+  __m256i a[kBatch];
+  __attribute__((target("avx2"))) Sums() {
+    for (auto& v : a) v = _mm256_setzero_si256();
+  }
+};
+
+// One step of eight taps: coefficients c = rc[0..7], inputs from v. Output k
+// takes the even taps from the inputs at v + k and the odd ones from those at
+// v + k + 1. (The empty asm keeps each loaded vector in a register for its
+// two multiplies instead of loading it twice.)
+__attribute__((target("avx2"), always_inline)) inline void Step(const int32_t* rc, const int32_t* v, Sums& s) {
+  const __m256i c = Load(rc);
+  const __m256i co = _mm256_srli_epi64(c, 32);
+  __m256i lo = Load(v);
+  for (int k = 0; k < kBatch; ++k) {
+    __m256i hi = Load(v + k + 1);
+    __asm__("" : "+x"(hi));
+    s.a[k] = _mm256_add_epi64(_mm256_add_epi64(s.a[k], _mm256_mul_epi32(lo, c)), _mm256_mul_epi32(hi, co));
+    lo = hi;
+  }
+}
+
+__attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, const int32_t* cof) {
+  // rc[m] = cof[P-1-m]: tap P - m, applied to w[m] with w = x + i - P
+  alignas(32) int32_t rc[kMaxPredictionOrder];
+  for (int m = 0; m < P; ++m) rc[m] = cof[P - 1 - m];
+  const int whole = P - (kBatch - 1);  // taps m < whole are the taps j >= kBatch
+  const int stepped = whole & ~(kBatch - 1);
+  // Steps m < P - 3 kBatch + 1 read no sample of the previous batch; the
+  // previous batch is finished during them.
+  const int reach = P - 3 * kBatch + 1;
+  int early = reach <= 0 ? 0 : (reach + kBatch - 1) & ~(kBatch - 1);
+  if (early > stepped) early = stepped;
+  PendingBatch pending;
+  int i0 = 0;
+  for (; i0 + kBatch <= n; i0 += kBatch) {
+    int32_t* xb = x + i0;
+    const int32_t* w = xb - P;
+    Sums a;
+    int m = 0;
+    for (; m < early; m += kBatch) {  // oldest samples first
+      if (!pending.Done()) pending.Next(cof);
+      Step(rc + m, w + m, a);
+    }
+    while (!pending.Done()) pending.Next(cof);
+    for (; m < stepped; m += kBatch) Step(rc + m, w + m, a);
+    // Per tap across the outputs: even outputs in e, odd ones in o.
+    __m256i e = _mm256_setzero_si256(), o = e;
+    for (; m < P; ++m) {
+      __m256i xv = Load(w + m);
+      const int j = P - m;
+      if (j < kBatch) xv = _mm256_and_si256(xv, Load(kLeadingLanes + kBatch - j));
+      const __m256i c = _mm256_set1_epi32(rc[m]);
+      e = _mm256_add_epi64(e, _mm256_mul_epi32(xv, c));
+      o = _mm256_add_epi64(o, _mm256_mul_epi32(_mm256_srli_epi64(xv, 32), c));
+    }
+    const __m256i round = _mm256_set1_epi64x(static_cast<int64_t>(kRound));
+    // sums in output order: lanes of e and o interleaved
+    const __m256i eo0 = _mm256_unpacklo_epi64(e, o), eo1 = _mm256_unpackhi_epi64(e, o);
+    const __m256i lowHalf = _mm256_permute2x128_si256(eo0, eo1, 0x20);
+    const __m256i highHalf = _mm256_permute2x128_si256(eo0, eo1, 0x31);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pending.sum),
+                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), lowHalf), round));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pending.sum + 4),
+                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), highHalf), round));
+    pending.xb = xb;
+    pending.k = 0;
+  }
+  while (!pending.Done()) pending.Next(cof);
+  return i0;
+}
+
+}  // namespace
+
+int SynthesizeLongAvx2(int32_t* x, int n, int P, const int32_t* cof) {
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (!available || P < kBatch || P > kMaxPredictionOrder) return 0;
+  return SynthesizeBatches(x, n, P, cof);
+}
+
+#else
+
+int SynthesizeLongAvx2(int32_t*, int, int, const int32_t*) { return 0; }
+
+#endif
