@@ -2,10 +2,11 @@
 // input: header checks, preparation (PCM header out, trailer, CRC, unit
 // table), every frame and the finishing step, writing the PCM file to a
 // second memory file, or, for inputs of odd length, as the verification pass
-// does, without an output file. A stream may be refused or decode to wrong
-// samples, but nothing may crash or hang, the result must be one the run
-// flows know, a complete decode must write exactly the PCM file the header
-// describes, and the input file must stay as it was.
+// does, without an output file; some as streams rebuilt from an MP4 file.
+// A stream may be refused or decode to wrong samples, but nothing may crash
+// or hang, the result must be one the run flows know, a complete decode must
+// write exactly the PCM file the header describes, and the input file must
+// stay as it was.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t result = 0;
   int64_t expected = -1;
   {
+    // Every other pair of lengths runs as a stream rebuilt from an MP4 file,
+    // whose 0xFFFFFFFF sizes and sample count come from the conversion's
+    // record (here: made up, with the input itself as the source file).
+    const bool fromMp4 = size % 4 >= 2;
+    AlsMp4Options opts;
+    if (fromMp4) {
+      opts.sourcePath = in.Path();
+      opts.totalSamples = size * 7 % 5000;
+      opts.headerSize = size % 97;
+      opts.headerOffset = size % 13;
+      opts.trailerSize = size % 31;
+      opts.trailerOffset = size % 17;
+    }
     AlsDecoder dec;
-    FUZZ_CHECK(dec.OpenInput(in.Path(), false) == 0);
+    FUZZ_CHECK(dec.OpenInput(in.Path(), fromMp4) == 0);
     AudioFormat format;
     CodecProperties props;
-    AlsMp4Options opts;
     if (dec.ReadHeader(format, props, opts) != 0) return 0;
     // A few bytes may describe a valid stream of gigabytes (a zero block
     // stands for a whole block of silence in one byte): such streams are
