@@ -66,59 +66,70 @@ struct BitSink {
   }
 };
 
-// Renormalisation in two runs, computed instead of looped over: the plain
-// loop first shifts out the leading bits where low and high agree (emitting
-// them; E1/E2), and then, while low is 01... and high 10..., removes the
-// second bit (E3, a pending bit each). No E1/E2 step can follow an E3 step.
+// Renormalisation after a symbol, computed instead of looped over: the plain
+// loop first shifts out the n leading bits where the new bounds agree
+// (emitting them; E1/E2), then, while low is 01... and high 10..., removes
+// the second bit k times (E3, a pending bit each); no E1/E2 step can follow
+// an E3 step. Every step doubles the interval, so its width grows by
+// 2^(n + k), and every step doubles low modulo 2^17, where it ends below
+// 2^17. A symbol's interval is at least 4 wide (the table entries differ by
+// at least 1 and the width before it is above 2^16) and ends at most 2^18
+// wide, so n + k is at most 16.
+struct Renorm {
+  unsigned n;  // agreeing leading bits (of 18)
+  unsigned k;  // straddle steps
+};
 
-// Number of leading bits (of 18) in which low and high agree.
-inline unsigned AgreeingBits(uint32_t low, uint32_t high) {
-  const uint32_t diff = (low ^ high) & kTop;
-  return diff ? static_cast<unsigned>(__builtin_clz(diff << 14)) : 18u;
+inline Renorm RenormSteps(uint32_t lo, uint32_t hi) {
+  const uint32_t diff = (lo ^ hi) & kTop;
+  const unsigned n = diff ? static_cast<unsigned>(__builtin_clz(diff << 14)) : 18u;
+  // after the first differing bit, the run where low has a one and high a
+  // zero (the low 15 bits of the complemented word are ones: never zero)
+  const unsigned k = static_cast<unsigned>(__builtin_clz(~(((lo & ~hi) << n) << 15)));
+  return {n, k};
 }
 
-// Number of E3 steps once low < half <= high: leading bits from bit 16 down
-// where low has a one and high a zero.
-inline unsigned StraddleSteps(uint32_t low, uint32_t high) {
-  return static_cast<unsigned>(__builtin_clz(~((low & ~high) << 15)));
-}
-
-inline void ShiftOut(unsigned n, uint32_t& low, uint32_t& high) {
-  low = (low << n) & kTop;
-  high = ((high << n) | ((1u << n) - 1u)) & kTop;
-}
-
-inline void RemoveSecondBits(unsigned m, uint32_t& low, uint32_t& high) {
-  low = (low << m) & (kHalf - 1);
-  high = (((high << m) | ((1u << m) - 1u)) & (kHalf - 1)) | kHalf;
-}
-
+// The encoder keeps low and the width of the interval, as the decoder does.
+// The bits a symbol emits are the agreeing leading bits of the new bounds,
+// the first of them followed by the pending opposite bits; while few bits are
+// pending (nearly always) they are formed as one number and appended at once,
+// without a branch on the symbol's outcome.
 struct ArithEncoder {
+  static constexpr uint64_t kInlinePending = 15;  // agreeing bits (<= 17) + pending fit 32
+
   uint32_t low = 0;
-  uint32_t high = kTop;
+  uint32_t range = kTop + 1;  // high - low + 1
   uint64_t pending = 0;
 
-  void Encode(unsigned sym, unsigned delta, const uint16_t* cf, BitSink& out) {
-    const uint64_t range = static_cast<uint64_t>(high) - low + 1;
-    high = low + static_cast<uint32_t>((range * cf[sym << delta]) >> 14) - 1;
-    low = low + static_cast<uint32_t>((range * cf[(sym + 1) << delta]) >> 14);
-    const unsigned n = AgreeingBits(low, high);
-    if (n) {
-      // the first bit, the pending opposite bits, then the other agreeing bits
-      const unsigned b = (low >> 17) & 1u;
+  // Symbol sym of reduced table cfd (core/bgmc_search.h).
+  void Encode(unsigned sym, const uint16_t* cfd, BitSink& out) {
+    const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
+    const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
+    const uint32_t lo = low + below;
+    const uint32_t width = above - below;
+    const uint32_t hi = lo + width - 1;
+    const Renorm r = RenormSteps(lo, hi);
+    const unsigned n = r.n, k = r.k;
+    if (pending <= kInlinePending) {
+      // b, pending copies of 1 - b, then the other n - 1 bits: as a number of
+      // n + pending bits, 2^(n + pending - 1) - 2^(n - 1) + (the n bits)
+      const unsigned p = static_cast<unsigned>(pending);
+      const uint32_t bits = lo >> (18 - n);
+      const uint32_t value = n ? (1u << (n + p - 1)) - (1u << (n - 1)) + bits : 0u;
+      out.Put(value, n ? n + p : 0u);
+      pending = (n ? 0u : p) + k;
+    } else if (n) {
+      const unsigned b = (lo >> 17) & 1u;
       out.Put(b, 1);
-      if (pending) {
-        out.PutRun(b ^ 1u, pending);
-        pending = 0;
-      }
-      out.Put((low >> (18 - n)) & ((1u << (n - 1)) - 1u), n - 1);
-      ShiftOut(n, low, high);
+      out.PutRun(b ^ 1u, pending);
+      out.Put((lo >> (18 - n)) & ((1u << (n - 1)) - 1u), n - 1);
+      pending = k;
+    } else {
+      pending += k;
     }
-    const unsigned m = StraddleSteps(low, high);
-    if (m) {
-      pending += m;
-      RemoveSecondBits(m, low, high);
-    }
+    const unsigned shift = n + k;
+    low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
+    range = width << shift;
   }
 
   void Finish(BitSink& out) {
@@ -196,10 +207,8 @@ struct ArithDecoder {
     const uint32_t lo = low + below;
     const uint32_t width = above - below;
     const uint32_t hi = lo + width - 1;
-    // n leading bits where the bounds agree, then k straddle steps
-    const unsigned n = AgreeingBits(lo, hi);
-    const unsigned k = static_cast<unsigned>(__builtin_clz(~(((lo & ~hi) << n) << 15)));
-    const unsigned shift = n + k;  // at most 16: width is at least 4, range at most 2^18
+    const Renorm r = RenormSteps(lo, hi);
+    const unsigned shift = r.n + r.k;
     low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
     range = width << shift;
     offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));
@@ -230,6 +239,7 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
   return p;
 }
 
+BGMC_CLONES
 uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                          BitWriter& w) {
   if (n <= 0) return 0;
@@ -239,10 +249,11 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
   const uint64_t before = BitsWritten(w);
 
   BitSink out(w);
+  const BgmcSearchIndex& tables = BgmcSearch();
   ArithEncoder coder;
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
-    const uint16_t* cf = BgmcCumFreq[p.sx];
+    const uint16_t* cfd = tables.Reduced(p.sx, p.delta);
     const uint32_t max = static_cast<uint32_t>(p.max);
     const uint32_t esc = static_cast<uint32_t>(p.esc);
     int begin, end;
@@ -251,12 +262,14 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
       const int32_t h = e[i] >> p.k;
       const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
       const uint32_t sym = u < max ? u + (u >= esc ? 1 : 0) : esc;
-      coder.Encode(sym, p.delta, cf, out);
+      coder.Encode(sym, cfd, out);
     }
   }
   coder.Finish(out);
-  out.Flush();
 
+  // Second pass: the low bits go through the same gathering; the (rare)
+  // Rice-coded tails are written to the writer directly, after the bits
+  // gathered so far.
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
     const uint32_t lowMask = (1u << p.k) - 1u;
@@ -266,14 +279,17 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
       const int32_t x = e[i];
       const int32_t h = x >> p.k;
       if (h >= p.half) {
+        out.Flush();
         RicePut(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s, w);
       } else if (h <= -p.half) {
+        out.Flush();
         RicePut(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s, w);
-      } else if (p.k) {
-        PutBits(static_cast<uint32_t>(x) & lowMask, p.k, w);
+      } else {
+        out.Put(static_cast<uint32_t>(x) & lowMask, p.k);
       }
     }
   }
+  out.Flush();
   return BitsWritten(w) - before;
 }
 

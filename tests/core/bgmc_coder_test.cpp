@@ -166,6 +166,56 @@ TEST(BgmcCoder, DecoderEndsWhereTerminationEnded) {
   }
 }
 
+// A block whose symbols keep the coder's interval straddling the middle, so
+// that many pending bits pile up before a bit is emitted: each value is the
+// one whose symbol, from the coder's state as the plain loop tracks it, gives
+// no emitted bit and the most straddle steps.
+TEST(BgmcCoder, LongRunsOfPendingBitsRoundTrip) {
+  const int n = 4096;  // B = 4: s = 4 gives k = 0 and delta = 1
+  const BgmcSubBlock p = BgmcDerive(4, 15, BgmcB(n));
+  ASSERT_EQ(p.k, 0u);
+  const uint16_t* cf = BgmcCumFreq[15];
+  uint32_t low = 0, high = 0x3FFFF;
+  int64_t pending = 0, longest = 0;
+  Block b;
+  b.s[0] = 4;
+  b.sx[0] = 15;
+  for (int i = 0; i < n; ++i) {
+    int best = 0, bestSteps = -1;
+    for (int sym = 0; sym <= p.max; ++sym) {
+      if (sym == p.esc) continue;
+      const uint64_t range = uint64_t{high} - low + 1;
+      const uint32_t h = low + static_cast<uint32_t>((range * cf[sym << p.delta]) >> 14) - 1;
+      const uint32_t l = low + static_cast<uint32_t>((range * cf[(sym + 1) << p.delta]) >> 14);
+      if (h < 0x20000 || l >= 0x20000) continue;  // would emit a bit
+      int steps = 0;
+      for (uint32_t a = l, c = h; a >= 0x10000 && c < 0x30000; a = 2 * (a - 0x10000), c = 2 * (c - 0x10000) + 1)
+        ++steps;
+      if (steps > bestSteps) best = sym, bestSteps = steps;
+    }
+    // the plain coder's step for the chosen symbol
+    const uint64_t range = uint64_t{high} - low + 1;
+    high = low + static_cast<uint32_t>((range * cf[best << p.delta]) >> 14) - 1;
+    low = low + static_cast<uint32_t>((range * cf[(best + 1) << p.delta]) >> 14);
+    for (;;) {
+      if (high < 0x20000) {
+        pending = 0;
+      } else if (low >= 0x20000) {
+        low -= 0x20000, high -= 0x20000, pending = 0;
+      } else if (low >= 0x10000 && high < 0x30000) {
+        low -= 0x10000, high -= 0x10000, longest = std::max(longest, ++pending);
+      } else {
+        break;
+      }
+      low = 2 * low, high = 2 * high + 1;
+    }
+    const int u = best > p.esc ? best - 1 : best;
+    b.e.push_back(u & 1 ? -(u + 1) / 2 : u / 2);
+  }
+  ASSERT_GT(longest, 40);  // far beyond what the coder gathers in one piece
+  ExpectRoundTrip(b, "pending");
+}
+
 // Residual-like values of scale 2^scale with occasional outliers.
 int32_t RandomValue(int scale, std::mt19937& rng) {
   std::exponential_distribution<double> expo(1.0);
