@@ -1,6 +1,6 @@
 #include "core/lpc_filter.h"
 
-#include "core/lpc_synth_avx2.h"
+#include "core/lpc_filter_avx2.h"
 #include "core/multiversion.h"
 #include "core/parcor.h"
 
@@ -11,7 +11,7 @@
 //
 // Synthesis feeds each output back into the next prediction. Small orders
 // have unrolled versions. Longer orders run eight samples at a time with AVX2
-// where the processor has it (core/lpc_synth_avx2.cpp); otherwise, and for
+// where the processor has it (core/lpc_filter_avx2.cpp); otherwise, and for
 // the samples after the last group of eight, one sample at a time: the dot
 // product goes over the window x[i-P .. i-1] with the coefficients reversed,
 // so both operands are contiguous, and the eight most recent taps are summed
@@ -98,7 +98,8 @@ void SynthesizeLong(int32_t* x, int n, int P, const int32_t* cof) {
 }  // namespace
 
 void ComputeResidual(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
-  ResidualChunked(x, n, P, cof, e);
+  const int done = ComputeResidualAvx2(x, n, P, cof, e);
+  if (done < n) ResidualChunked(x + done, n - done, P, cof, e + done);
 }
 
 void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {

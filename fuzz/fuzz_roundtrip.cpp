@@ -1,6 +1,6 @@
 // Fuzz target: nothing is lost. The first input bytes choose a raw PCM
-// format and a set of encoding options; the rest is the PCM file itself
-// (header, audio, trailer). The file is compressed through the same option
+// format (or a container) and a set of encoding options; the rest is the PCM
+// file itself (header, audio, trailer). The file is compressed through the same option
 // hand-over as the command line and the stream decoded again; the decoded
 // file must equal the input byte for byte, and both steps must succeed.
 #include <algorithm>
@@ -21,18 +21,25 @@ namespace {
 constexpr size_t kOptionBytes = 8;
 
 // Command line for the option bytes; also says how long the PCM file may be.
+// With the top bit of the first byte the file is a container (WAVE, AIFF,
+// Wave64, RF64) recognised by content; otherwise it is raw, in the format
+// the other option bytes give.
 ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
   const int channels = 1 + o[0] % 8;
-  const int bits = 1 + o[1] % 32;
-  const int width = (bits + 7) / 8;
-  const size_t header = std::min<size_t>(o[2] % 64, pcmBytes);
-  const size_t trailer = std::min<size_t>(o[3] % 16, pcmBytes - header);
-  const size_t frameBytes = static_cast<size_t>(channels * width);
-  const size_t audio = pcmBytes - header - trailer;
-  usable = header + trailer + audio / frameBytes * frameBytes;
-
-  ArgList a{"orvane20", "-R", "-C" + std::to_string(channels), "-W" + std::to_string(bits),
-            "-H" + std::to_string(header), "-T" + std::to_string(trailer)};
+  ArgList a{"orvane20"};
+  if (o[0] & 0x80) {
+    usable = pcmBytes;
+  } else {
+    const int bits = 1 + o[1] % 32;
+    const int width = (bits + 7) / 8;
+    const size_t header = std::min<size_t>(o[2] % 64, pcmBytes);
+    const size_t trailer = std::min<size_t>(o[3] % 16, pcmBytes - header);
+    const size_t frameBytes = static_cast<size_t>(channels * width);
+    const size_t audio = pcmBytes - header - trailer;
+    usable = header + trailer + audio / frameBytes * frameBytes;
+    a.insert(a.end(), {"-R", "-C" + std::to_string(channels), "-W" + std::to_string(bits),
+                       "-H" + std::to_string(header), "-T" + std::to_string(trailer)});
+  }
   const uint8_t f = o[4];
   if (f & 1) a.push_back("-M");
   if (f & 2) a.push_back("-b");
@@ -78,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     AlsEncoder enc;
     FUZZ_CHECK(enc.OpenInput(pcm.Path()) == 0);
-    ApplyRawFormatOptions(args, enc);
+    const bool raw = HasOption(args, "-R");
+    if (raw) ApplyRawFormatOptions(args, enc);
     AudioFormat format;
-    FUZZ_CHECK(enc.AnalyseInput(format) == 0);
+    if (enc.AnalyseInput(format) != 0) {
+      FUZZ_CHECK(!raw);  // raw input of whole sample frames is always accepted
+      return 0;
+    }
     FUZZ_CHECK(ApplyEncodingOptions(args, format, enc));
     FUZZ_CHECK(enc.OpenOutput(als.Path(), false, false) == 0);
     FUZZ_CHECK(enc.EncodeFile() == 0);

@@ -142,6 +142,13 @@ def roundtrip_seeds(out):
                           (i * 41 + j * 29) & 0xFF, i * 3 + j])
             write(os.path.join(out, "rt-%d-%d" % (i, j)), opts + info["data"])
             n += 1
+    # Containers, recognised by content (top bit of the first option byte).
+    for i, container in enumerate(pcm_gen.CONTAINERS[:-1]):
+        info = pcm_gen.generate(container, frames=150, bits=(16, 24, 8, 20, 32)[i % 5], channels=1 + i % 3,
+                                signal="music", extra=9, trailer=5)
+        opts = bytes([0x80 | i, 0, 0, 0, (i * 53) & 0xFF, (i * 11) % 60, (i * 67) & 0xFF, 0])
+        write(os.path.join(out, "rt-%s" % container), opts + info["data"])
+        n += 1
     return n
 
 

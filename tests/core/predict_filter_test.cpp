@@ -98,25 +98,30 @@ TEST(PredictFilter, RoundTripAtFullScaleWithExtremeCoefficients) {
   }
 }
 
-// The decoder synthesizes whatever a stream holds: full-range coefficients,
-// residuals and history. Orders around the places where the long synthesis
-// changes its split of the taps (steps of eight, the taps below eight, the
-// steps that precede the previous group of eight), lengths around multiples
-// of eight; every block is checked against the plain filter.
-TEST(PredictFilter, LongSynthesisMatchesReferenceOnArbitraryValues) {
+// Full-range coefficients, samples and residuals (a decoder synthesizes
+// whatever a stream holds), at orders around the places where the filters
+// change their split of the taps (steps of eight, the taps below eight, the
+// steps that precede the previous group of eight) and lengths around
+// multiples of eight; every block is checked against the plain filters.
+TEST(PredictFilter, FiltersMatchReferenceOnArbitraryValues) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-  const int orders[] = {17, 18, 23, 24, 25, 30, 31, 32, 33, 39, 40, 41, 47, 48, 49, 87, 88, 95, 255, 1016, 1022, 1023};
+  const int orders[] = {1,  2,  7,  8,  9,  15, 16, 17, 18, 23, 24, 25, 30, 31, 32,   33,   39,
+                        40, 41, 47, 48, 49, 87, 88, 95, 255, 1016, 1022, 1023};
   const int lengths[] = {1, 7, 8, 9, 15, 16, 17, 64, 71, 200};
   for (int P : orders) {
     std::vector<int32_t> cof(P);
     for (auto& c : cof) c = any(rng);
     for (int n : lengths) {
       auto buf = WithHistory(rng, n, 32);
+      std::vector<int32_t> e(n), eRef(n);
+      ComputeResidual(buf.data() + kHistory, n, P, cof.data(), e.data());
+      ComputeResidualRef(buf.data() + kHistory, n, P, cof.data(), eRef.data());
+      ASSERT_EQ(e, eRef) << "residual, P = " << P << ", n = " << n;
       auto fast = buf;
       Synthesize(fast.data() + kHistory, n, P, cof.data());
       SynthesizeRef(buf.data() + kHistory, n, P, cof.data());
-      ASSERT_EQ(fast, buf) << "P = " << P << ", n = " << n;
+      ASSERT_EQ(fast, buf) << "synthesis, P = " << P << ", n = " << n;
     }
   }
 }

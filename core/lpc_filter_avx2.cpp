@@ -1,29 +1,28 @@
-#include "core/lpc_synth_avx2.h"
+#include "core/lpc_filter_avx2.h"
 
 #include "core/parcor_table.h"
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(ORVANE_NO_MULTIVERSION)
 #include <immintrin.h>
 
-// kBatch = 8 samples at a time (so P >= kBatch).
+// Both filters work on batches of kBatch = 8 outputs, and both sum the taps
+// whose inputs all precede the batch as eight dot products over the
+// reversed coefficients, eight taps per step (Step): one coefficient load
+// and nine overlapping input loads serve the eight outputs. VPMULDQ
+// multiplies the even 32-bit lanes into 64 bits, so nothing needs widening:
+// output k takes the even taps from the inputs at offset k as loaded, and
+// the odd taps from the inputs at offset k + 1, whose even lanes are the odd
+// lanes of the former. The taps left over by the steps of eight are added
+// per tap across the eight outputs, even and odd outputs apart.
 //
-// Every tap j >= kBatch reaches samples before the batch for all eight
-// outputs, so those taps need no output of the batch and are summed for the
-// eight outputs together: eight dot products over the reversed coefficients,
-// eight taps per step, from one coefficient load and nine overlapping input
-// loads. VPMULDQ multiplies the even 32-bit lanes into 64 bits, so nothing
-// needs widening: output k takes the even taps from the inputs at offset k
-// as loaded, and the odd taps from the inputs at offset k + 1, whose even
-// lanes are the odd lanes of the former. The taps left over by the steps of
-// eight, and the taps below kBatch for the outputs whose inputs precede the
-// batch, are added per tap across the eight outputs (even and odd outputs
-// apart, the inputs of later samples masked out).
-//
-// The products with the batch's own new samples remain: they make a chain
-// from one output to the next, about one multiply, add and shift long per
-// output. The chain of a batch is worked off during the first steps of the
-// next batch, one output per step, among vector work that does not reach
-// that far forward, so that its latency hides behind them.
+// For the residual every tap qualifies. For synthesis the taps j >= kBatch
+// do, and the taps below kBatch do for the outputs whose inputs precede the
+// batch (added per tap with the inputs of later samples masked out). The
+// products with the batch's own new samples remain: they make a chain from
+// one output to the next, about one multiply, add and shift long per output.
+// The chain of a batch is worked off during the first steps of the next
+// batch, one output per step, among vector work that does not reach that far
+// forward, so that its latency hides behind them.
 namespace {
 
 constexpr int kQ = kCoefPrecision;
@@ -89,10 +88,58 @@ __attribute__((target("avx2"), always_inline)) inline void Step(const int32_t* r
   }
 }
 
-__attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, const int32_t* cof) {
-  // rc[m] = cof[P-1-m]: tap P - m, applied to w[m] with w = x + i - P
-  alignas(32) int32_t rc[kMaxPredictionOrder];
+// The per-tap sums of the even and the odd outputs (lanes 0..3: outputs 0, 2,
+// 4, 6 and 1, 3, 5, 7) in output order: outputs 0..3 in *first, 4..7 in *second.
+__attribute__((target("avx2"))) inline void InOutputOrder(__m256i even, __m256i odd, __m256i* first,
+                                                          __m256i* second) {
+  const __m256i eo0 = _mm256_unpacklo_epi64(even, odd), eo1 = _mm256_unpackhi_epi64(even, odd);
+  *first = _mm256_permute2x128_si256(eo0, eo1, 0x20);
+  *second = _mm256_permute2x128_si256(eo0, eo1, 0x31);
+}
+
+// Reversed coefficients: rc[m] = cof[P-1-m] is tap P - m, applied to w[m]
+// with w = x + i - P for output i.
+inline void Reverse(const int32_t* cof, int P, int32_t* rc) {
   for (int m = 0; m < P; ++m) rc[m] = cof[P - 1 - m];
+}
+
+__attribute__((target("avx2"))) int ResidualBatches(const int32_t* x, int n, int P, const int32_t* cof,
+                                                    int32_t* e) {
+  alignas(32) int32_t rc[kMaxPredictionOrder];
+  Reverse(cof, P, rc);
+  const int stepped = P & ~(kBatch - 1);
+  const __m256i round = _mm256_set1_epi64x(static_cast<int64_t>(kRound));
+  const __m256i lowWords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  int i0 = 0;
+  for (; i0 + kBatch <= n; i0 += kBatch) {
+    const int32_t* w = x + i0 - P;
+    Sums a;
+    int m = 0;
+    for (; m < stepped; m += kBatch) Step(rc + m, w + m, a);
+    __m256i even = _mm256_setzero_si256(), odd = even;
+    for (; m < P; ++m) {
+      const __m256i xv = Load(w + m);
+      const __m256i c = _mm256_set1_epi32(rc[m]);
+      even = _mm256_add_epi64(even, _mm256_mul_epi32(xv, c));
+      odd = _mm256_add_epi64(odd, _mm256_mul_epi32(_mm256_srli_epi64(xv, 32), c));
+    }
+    __m256i first, second;
+    InOutputOrder(even, odd, &first, &second);
+    first = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), first), round);
+    second = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), second), round);
+    // bits 20..51 of each sum: a logical shift gives the same low 32 bits as
+    // the arithmetic one
+    const __m256i q0 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kQ), lowWords);
+    const __m256i q1 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kQ), lowWords);
+    const __m256i q = _mm256_permute2x128_si256(q0, q1, 0x20);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + i0), _mm256_add_epi32(Load(x + i0), q));
+  }
+  return i0;
+}
+
+__attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, const int32_t* cof) {
+  alignas(32) int32_t rc[kMaxPredictionOrder];
+  Reverse(cof, P, rc);
   const int whole = P - (kBatch - 1);  // taps m < whole are the taps j >= kBatch
   const int stepped = whole & ~(kBatch - 1);
   // Steps m < P - 3 kBatch + 1 read no sample of the previous batch; the
@@ -123,15 +170,13 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
       e = _mm256_add_epi64(e, _mm256_mul_epi32(xv, c));
       o = _mm256_add_epi64(o, _mm256_mul_epi32(_mm256_srli_epi64(xv, 32), c));
     }
+    __m256i first, second;
+    InOutputOrder(e, o, &first, &second);
     const __m256i round = _mm256_set1_epi64x(static_cast<int64_t>(kRound));
-    // sums in output order: lanes of e and o interleaved
-    const __m256i eo0 = _mm256_unpacklo_epi64(e, o), eo1 = _mm256_unpackhi_epi64(e, o);
-    const __m256i lowHalf = _mm256_permute2x128_si256(eo0, eo1, 0x20);
-    const __m256i highHalf = _mm256_permute2x128_si256(eo0, eo1, 0x31);
     _mm256_store_si256(reinterpret_cast<__m256i*>(pending.sum),
-                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), lowHalf), round));
+                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), first), round));
     _mm256_store_si256(reinterpret_cast<__m256i*>(pending.sum + 4),
-                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), highHalf), round));
+                       _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), second), round));
     pending.xb = xb;
     pending.k = 0;
   }
@@ -141,14 +186,24 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
 
 }  // namespace
 
-int SynthesizeLongAvx2(int32_t* x, int n, int P, const int32_t* cof) {
+static bool HasAvx2() {
   static const bool available = __builtin_cpu_supports("avx2");
-  if (!available || P < kBatch || P > kMaxPredictionOrder) return 0;
+  return available;
+}
+
+int ComputeResidualAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  if (!HasAvx2() || P < kBatch || P > kMaxPredictionOrder) return 0;
+  return ResidualBatches(x, n, P, cof, e);
+}
+
+int SynthesizeLongAvx2(int32_t* x, int n, int P, const int32_t* cof) {
+  if (!HasAvx2() || P < kBatch || P > kMaxPredictionOrder) return 0;
   return SynthesizeBatches(x, n, P, cof);
 }
 
 #else
 
+int ComputeResidualAvx2(const int32_t*, int, int, const int32_t*, int32_t*) { return 0; }
 int SynthesizeLongAvx2(int32_t*, int, int, const int32_t*) { return 0; }
 
 #endif
