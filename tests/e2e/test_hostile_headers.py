@@ -38,7 +38,8 @@ NOT_VALID = "\nERROR: {name} is not a valid ALS file!\n"
 WRITE_FAILED = "\nERROR: Unable to write to {out} - disk full?\n"
 CRC_FAILED = "\nDECODING ERROR: CRC failed for {name}\n"
 
-# (name, stream bytes, expected exit status, expected message or None, output file expected)
+# (name, stream bytes, expected exit status (or a tuple of them), expected message or None,
+#  output file expected)
 CASES = [
     ("max-channels-frame-order-tiny", header(65536, 65536, 65536, order=1023) + bytes(100), 2, NOT_VALID, False),
     ("max-channels-frame-order-bs-tiny",
@@ -69,6 +70,11 @@ CASES = [
      WRITE_FAILED, True),
     ("crc-wrong-65536-channels", header(1, 65536, 2048, order=1023, crc=True) + struct.pack(">I", 1234) +
      bytes(65536), 2, CRC_FAILED, True),
+    # Frame lengths shorter than the block-switching level can split: blocks of
+    # no samples must not stall the decoder. Either outcome is sound.
+    ("frame-1-level-5", header(10, 1, 1, bs=3) + (b"\x7f\xff\xff\xff" + bytes(40)) * 12, (0, 2), None, True),
+    ("frame-3-level-5-pair", header(30, 2, 3, bs=3, js=True) + (b"\x7f\xff\xff\xff" + bytes(60)) * 12, (0, 2),
+     None, True),
     ("many-garbage-frames", header(30000, 1, 1, crc=True) + struct.pack(">I", 0) +
      bytes((i * 167 + 13) & 0xFF for i in range(40000)), 2, CRC_FAILED, True),
 ]
@@ -139,7 +145,8 @@ def main():
                     check(label, False, "no end within %d s" % TIME_LIMIT)
                     continue
                 rc, err, rss = result
-                check(label, rc == status, "exit status %d, expected %d; stderr %r" % (rc, status, err[-400:]))
+                allowed = status if isinstance(status, tuple) else (status,)
+                check(label, rc in allowed, "exit status %d, expected %s; stderr %r" % (rc, allowed, err[-400:]))
                 if message and not (flags == ["-v"] and message is CRC_FAILED):
                     text = message.format(name=src, out=out)
                     check(label, text in err, "message %r missing from %r" % (text, err[-400:]))
@@ -147,6 +154,12 @@ def main():
                 check(label, rss < RSS_LIMIT_KB or sanitized, "peak memory %d KB" % rss)
                 check(label, os.path.exists(os.path.join(tmp, out)) == output,
                       "output file %s" % ("missing" if output else "created"))
+                if flags == ["-d"] and rc == 0:
+                    check(label, not os.path.exists(os.path.join(tmp, src)), "-d kept the input after success")
+                    continue
+                if not os.path.exists(os.path.join(tmp, src)):
+                    check(label, False, "input deleted after exit status %d" % rc)
+                    continue
                 with open(os.path.join(tmp, src), "rb") as f:
                     check(label, f.read() == data, "input changed")
 
