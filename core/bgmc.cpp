@@ -176,8 +176,10 @@ struct BitSource {
 // taken so far end at `next` - 1, 16 bits after the block's bits consumed.
 struct ArithDecoder {
   uint32_t low = 0;
-  uint32_t range = kTop + 1;  // high - low + 1
+  uint32_t range = kTop + 1;  // high - low + 1 = width << shift
   uint32_t offset = 0;        // value - low, below range
+  uint64_t recip = BgmcReciprocal(kTop + 1);  // of the width
+  unsigned shift = 0;
   uint64_t next = 0;
 
   void Start(uint64_t pos, const BitSource& in) {
@@ -185,30 +187,46 @@ struct ArithDecoder {
     next = pos + 18;
   }
 
-  // The symbol (0..max) for reduced table cfd (core/bgmc_search.h). Small
-  // alphabets (kScan) are scanned, where the branch predictor runs ahead of
-  // the division; larger ones are searched through the bucket index. Both
-  // stop at the table's last entry (0) at the latest.
+  // The symbol (0..max) for reduced table cfd (core/bgmc_search.h).
+  //
+  // The symbol is the m whose bounds below = (cfd[m] range) >> 14 and above
+  // = (cfd[m-1] range) >> 14 hold offset: below <= offset < above, the same
+  // as the smallest m with cfd[m] <= t for t = ((offset << 14) | 0x3FFF) /
+  // range. Instead of that division the search takes the estimate u of t
+  // (core/bgmc_search.h), whose reciprocal of the width is worked out while
+  // the previous symbol renormalises. u is at most t, so cfd[m] <= u <= t:
+  // offset is never below the bounds found, and when it is at or above them
+  // (a bound between u and t, rarely) m steps down.
+  //
+  // Small alphabets (kScan) are scanned, where the branch predictor runs
+  // ahead; larger ones are searched through the bucket index. Both stop at the
+  // table's last entry (0) at the latest, and the step down at m = 1, whose
+  // upper bound is range.
   template <bool kScan>
   unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
     const uint64_t window = in.Window(next);
-    // offset < range <= 2^18, so the dividend fits 32 bits and t < 2^14
-    const uint32_t t = ((offset << 14) | 0x3FFFu) / range;
+    const uint32_t u = BgmcPointEstimate(offset, recip, shift);
     unsigned m;
     if (kScan) {
       m = 1;
-      while (cfd[m] > t) ++m;
+      while (cfd[m] > u) ++m;
     } else {
-      m = BgmcFindSymbol(cfd, start, delta, t);
+      m = BgmcFindSymbol(cfd, start, delta, u);
     }
-    const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[m]} * range) >> 14);
-    const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    uint32_t below = static_cast<uint32_t>((uint64_t{cfd[m]} * range) >> 14);
+    uint32_t above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    while (offset >= above && m > 1) {
+      --m;
+      below = above;
+      above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    }
     const uint32_t lo = low + below;
     const uint32_t width = above - below;
     const uint32_t hi = lo + width - 1;
+    recip = BgmcReciprocal(width);
     const Renorm r = RenormSteps(lo, hi);
-    const unsigned shift = r.n + r.k;
+    shift = r.n + r.k;
     low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
     range = width << shift;
     offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));

@@ -47,3 +47,19 @@ inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, unsign
   while (cfd[m] > t) ++m;
   return m;
 }
+
+// The point t = ((offset << 14) | 0x3FFF) / range of the decoder without the
+// division: for range = width << shift and offset < range,
+//   BgmcPointEstimate(offset, BgmcReciprocal(width), shift)
+// is at most t and at least t - 2. The reciprocal floor(2^40 / width) is
+// short of 2^40 / width by less than one part in 2^22 (width < 2^18), which
+// with offset < 2^18 costs less than 1/256; the estimate also leaves out
+// (2^14 - 1) / range < 1. width is 4 .. 2^18 and range 2^16 + 1 .. 2^18.
+constexpr int kBgmcReciprocalBits = 40;
+
+inline uint64_t BgmcReciprocal(uint32_t width) { return (uint64_t{1} << kBgmcReciprocalBits) / width; }
+
+inline uint32_t BgmcPointEstimate(uint32_t offset, uint64_t reciprocal, unsigned shift) {
+  // offset < 2^18 and reciprocal <= 2^38: the product fits 64 bits
+  return static_cast<uint32_t>((uint64_t{offset} * reciprocal) >> (kBgmcReciprocalBits - kBgmcScaleBits + shift));
+}
