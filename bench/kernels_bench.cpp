@@ -173,6 +173,70 @@ BENCHMARK_TEMPLATE(BM_BgmcEncode, false) RICE_ARGS;
 BENCHMARK_TEMPLATE(BM_BgmcDecode, true) RICE_ARGS;
 BENCHMARK_TEMPLATE(BM_BgmcDecode, false) RICE_ARGS;
 
+// A block of the -7 frames (10240 samples of a 20480 frame, 8 sub-blocks):
+// the alphabets there are unreduced (delta 0) for parameters from 5 up.
+constexpr int kBlock7 = 10240;
+
+struct BgmcData7 {
+  std::vector<int32_t> e;
+  int32_t s[kBgmcParts];
+  int32_t sx[kBgmcParts];
+  std::vector<uint8_t> coded;
+
+  explicit BgmcData7(unsigned k) : e(bench::ResidualFor(k, kBlock7)) {
+    const int L = kBlock7 / kBgmcParts;
+    for (int j = 0; j < kBgmcParts; ++j) {
+      int fine = 0;
+      s[j] = EstimateRiceParameter(e.data() + j * L, L, &fine);
+      sx[j] = fine;
+    }
+    coded = RiceBuffer(kBlock7);
+    BitWriter w;
+    InitBits(coded.data(), coded.size(), 1, w);
+    BgmcEncodeBlock(e.data(), 0, s, sx, kBlock7, kBgmcParts, w);
+    coded.resize(FinishBits(w) + 8);
+  }
+};
+
+template <bool Fast>
+void BM_BgmcEncode7(benchmark::State& state) {
+  const BgmcData7 d(static_cast<unsigned>(state.range(0)));
+  auto buf = RiceBuffer(kBlock7);
+  for (auto _ : state) {
+    BitWriter w;
+    InitBits(buf.data(), buf.size(), 1, w);
+    if (Fast)
+      benchmark::DoNotOptimize(BgmcEncodeBlock(d.e.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, w));
+    else
+      benchmark::DoNotOptimize(BgmcEncodeBlockRef(d.e.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, w));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock7);
+}
+
+template <bool Fast>
+void BM_BgmcDecode7(benchmark::State& state) {
+  const BgmcData7 d(static_cast<unsigned>(state.range(0)));
+  std::vector<int32_t> out(kBlock7);
+  for (auto _ : state) {
+    BitReader r;
+    InitBits(d.coded.data(), d.coded.size(), r);
+    if (Fast)
+      benchmark::DoNotOptimize(BgmcDecodeBlock(out.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, r));
+    else
+      benchmark::DoNotOptimize(BgmcDecodeBlockRef(out.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, r));
+    benchmark::ClobberMemory();
+  }
+  if (out != d.e) state.SkipWithError("decoded residual differs");
+  state.SetItemsProcessed(state.iterations() * kBlock7);
+}
+
+// k = 6 and 10: 16-bit music at -7's orders; 14: 24-bit
+BENCHMARK_TEMPLATE(BM_BgmcEncode7, true)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcEncode7, false)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcDecode7, true)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcDecode7, false)->Arg(6)->Arg(10)->Arg(14);
+
 // ---- Residual and synthesis filters --------------------------------------
 
 constexpr int kMaxOrder = 1023;
@@ -262,6 +326,11 @@ BENCHMARK_TEMPLATE(BM_ComputeResidual, true) ORDER_ARGS;
 BENCHMARK_TEMPLATE(BM_ComputeResidual, false) ORDER_ARGS;
 BENCHMARK_TEMPLATE(BM_Synthesize, true) ORDER_ARGS;
 BENCHMARK_TEMPLATE(BM_Synthesize, false) ORDER_ARGS;
+// the orders -7 chooses most often for 16-bit music (about 64 to 450)
+BENCHMARK_TEMPLATE(BM_ComputeResidual, true)->Arg(256);
+BENCHMARK_TEMPLATE(BM_ComputeResidual, false)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Synthesize, true)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Synthesize, false)->Arg(256);
 
 // ---- Autocorrelation ------------------------------------------------------
 
