@@ -174,6 +174,10 @@ struct BitSource {
 // the division of the next symbol waits only for that count. low itself is
 // kept for the count, and is below 2^17 after every symbol. The code bits
 // taken so far end at `next` - 1, 16 bits after the block's bits consumed.
+// How the decoder finds a symbol: scanning a small alphabet, through the
+// bucket index, or (unreduced tables) through the bucket bounds.
+enum class Search { kScan, kIndex, kBounds };
+
 struct ArithDecoder {
   uint32_t low = 0;
   uint32_t range = kTop + 1;  // high - low + 1 = width << shift
@@ -202,20 +206,28 @@ struct ArithDecoder {
   // ahead; larger ones are searched through the bucket index. Both stop at the
   // table's last entry (0) at the latest, and the step down at m = 1, whose
   // upper bound is range.
-  template <bool kScan>
-  unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const BitSource& in) {
+  template <Search kSearch>
+  unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds,
+                  const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
     const uint64_t window = in.Window(next);
     const uint32_t u = BgmcPointEstimate(offset, recip, shift);
     unsigned m;
-    if (kScan) {
+    uint32_t cfBelow, cfAbove;
+    if (kSearch == Search::kScan) {
       m = 1;
       while (cfd[m] > u) ++m;
-    } else {
+      cfBelow = cfd[m];
+      cfAbove = cfd[m - 1];
+    } else if (kSearch == Search::kIndex) {
       m = BgmcFindSymbol(cfd, start, delta, u);
+      cfBelow = cfd[m];
+      cfAbove = cfd[m - 1];
+    } else {
+      m = BgmcFindUnreduced(cfd, start, bounds, u, &cfBelow, &cfAbove);
     }
-    uint32_t below = static_cast<uint32_t>((uint64_t{cfd[m]} * range) >> 14);
-    uint32_t above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
+    uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);
     while (offset >= above && m > 1) {
       --m;
       below = above;
@@ -329,12 +341,18 @@ uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t*
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
     const uint16_t* cfd = search.Reduced(p.sx, p.delta);
     const uint8_t* start = search.start[p.sx];
+    const uint32_t* bounds = search.bounds[p.sx];
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
     if (p.max < kScannedSymbols) {
-      for (int i = begin; i < end; ++i) e[i] = static_cast<int32_t>(coder.Decode<true>(p.delta, cfd, start, in));
+      for (int i = begin; i < end; ++i)
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan>(p.delta, cfd, start, bounds, in));
+    } else if (p.delta) {
+      for (int i = begin; i < end; ++i)
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex>(p.delta, cfd, start, bounds, in));
     } else {
-      for (int i = begin; i < end; ++i) e[i] = static_cast<int32_t>(coder.Decode<false>(p.delta, cfd, start, in));
+      for (int i = begin; i < end; ++i)
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kBounds>(p.delta, cfd, start, bounds, in));
     }
   }
   // The first pass ends 16 bits before the last bit taken into the code value.

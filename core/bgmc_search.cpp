@@ -20,6 +20,10 @@ BgmcSearchIndex Build() {
     const uint16_t* cf = BgmcCumFreq[sx];
     const int entries = BgmcMaxTable[sx] + 2;
     BuildStarts(cf, entries, index.start[sx]);
+    for (int b = 0; b < kBgmcBuckets; ++b) {
+      const int f = index.start[sx][b] + 1;
+      index.bounds[sx][b] = static_cast<uint32_t>(cf[f - 1]) << 16 | cf[f];
+    }
     for (int delta = 0; delta <= kBgmcMaxDelta; ++delta) {
       index.reducedAt[sx][delta] = static_cast<uint16_t>(at);
       for (int i = 0; i < entries; i += 1 << delta) index.reduced[at++] = cf[i];

@@ -14,7 +14,9 @@
 // does not depend on delta; f is found from a bucket index over t: for each
 // table and each run of kBgmcBucketWidth values of t, the f of the run's
 // largest t, which is never above the f of any t of the run. A short forward
-// scan over the reduced table (usually none) finishes the search.
+// scan over the reduced table (usually none) finishes the search. For the
+// unreduced tables, which long blocks use, the index also keeps the start
+// entry's two table entries, so that the common case needs a single load.
 
 constexpr int kBgmcScaleBits = 14;
 constexpr uint32_t kBgmcScaleMax = (1u << kBgmcScaleBits) - 1;  // largest point t
@@ -31,6 +33,10 @@ struct BgmcSearchIndex {
   uint16_t reduced[kBgmcReducedRoom];
   uint16_t reducedAt[kBgmcFineSteps][kBgmcMaxDelta + 1];
 
+  // For the unreduced tables (delta 0), the bounds of the start entry f of
+  // every bucket, cf[f - 1] << 16 | cf[f], so that one load gives both.
+  uint32_t bounds[kBgmcFineSteps][kBgmcBuckets];
+
   const uint16_t* Reduced(unsigned sx, unsigned delta) const { return reduced + reducedAt[sx][delta]; }
 };
 
@@ -45,6 +51,26 @@ inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, unsign
   t &= kBgmcScaleMax;
   unsigned m = (start[t >> kBgmcBucketShift] + (1u << delta)) >> delta;
   while (cfd[m] > t) ++m;
+  return m;
+}
+
+// The same search for an unreduced table (delta 0) with start = start[sx],
+// bounds = bounds[sx] and cf = BgmcCumFreq[sx]: returns m and its table
+// entries cf[m] (*below) and cf[m - 1] (*above), both taken from the bucket's
+// bounds unless the scan has to move on.
+inline unsigned BgmcFindUnreduced(const uint16_t* cf, const uint8_t* start, const uint32_t* bounds, uint32_t t,
+                                  uint32_t* below, uint32_t* above) {
+  t &= kBgmcScaleMax;
+  const uint32_t b = t >> kBgmcBucketShift;
+  const uint32_t pair = bounds[b];
+  unsigned m = start[b] + 1u;
+  *below = pair & 0xFFFFu;
+  *above = pair >> 16;
+  if (*below > t) {
+    while (cf[m] > t) ++m;
+    *below = cf[m];
+    *above = cf[m - 1];
+  }
   return m;
 }
 

@@ -39,6 +39,12 @@ TEST(BgmcSearch, IndexedSearchMatchesTheScanEverywhere) {
         const unsigned m = BgmcFindSymbol(cfd, index.start[sx], delta, t);
         const unsigned want = ScanSymbol(BgmcCumFreq[sx], delta, t);
         if (m != want) FAIL() << "sx " << sx << " delta " << delta << " t " << t << ": " << m << " != " << want;
+        if (delta == 0) {  // and through the bucket bounds, with the symbol's entries
+          uint32_t below = 0, above = 0;
+          const unsigned u = BgmcFindUnreduced(cfd, index.start[sx], index.bounds[sx], t, &below, &above);
+          if (u != want || below != cfd[want] || above != cfd[want - 1])
+            FAIL() << "bounds: sx " << sx << " t " << t << ": " << u << " != " << want;
+        }
       }
     }
 }
@@ -52,6 +58,12 @@ TEST(BgmcSearch, PointsOffTheScaleStayInsideTheTable) {
         const unsigned m = BgmcFindSymbol(index.Reduced(sx, delta), index.start[sx], delta, t);
         EXPECT_GE(m, 1u);
         EXPECT_LE(m, symbols);
+        if (delta == 0) {
+          uint32_t below, above;
+          const unsigned u = BgmcFindUnreduced(BgmcCumFreq[sx], index.start[sx], index.bounds[sx], t, &below, &above);
+          EXPECT_GE(u, 1u);
+          EXPECT_LE(u, symbols);
+        }
       }
     }
 }
