@@ -18,8 +18,9 @@
 // For the residual every tap qualifies. For synthesis the taps j >= kBatch
 // do, and the taps below kBatch do for the outputs whose inputs precede the
 // batch (added per tap with the inputs of later samples masked out). The
-// products with the batch's own new samples remain: they make a chain from
-// one output to the next, about one multiply, add and shift long per output.
+// products with the batch's own new samples remain (see PendingBatch): they
+// make a chain from one output to the next, about one multiply, add and
+// shift long per output.
 // The chain of a batch is worked off during the first steps of the next
 // batch, one output per step, among vector work that does not reach that far
 // forward, so that its latency hides behind them.
@@ -49,16 +50,40 @@ __attribute__((target("avx2"))) inline __m256i LaneSums(__m256i a, __m256i b, __
 }
 
 // The outputs of a batch whose sums lack only the products with the batch's
-// own new samples; Next() finishes one output.
+// own new samples; Next() finishes one output. The products of the first
+// half's outputs with the taps to the second half are added as one vector
+// block when the second half begins, so that the scalar part only runs
+// within each half.
+constexpr int kHalfBatch = kBatch / 2;
+
 struct PendingBatch {
   int32_t* xb = nullptr;
   int k = kBatch;  // outputs finished
   alignas(32) uint64_t sum[kBatch];
 
   bool Done() const { return k == kBatch; }
-  void Next(const int32_t* cof) {
+
+  // cross[q] holds, in its even 32-bit lanes, the taps from output q of the
+  // first half to outputs kHalfBatch .. kBatch - 1: cof[kHalfBatch + l - q - 1].
+  __attribute__((target("avx2"))) static void Cross(const int32_t* cof, __m256i* cross) {
+    for (int q = 0; q < kHalfBatch; ++q)
+      cross[q] = _mm256_setr_epi32(cof[kHalfBatch - q - 1], 0, cof[kHalfBatch - q], 0, cof[kHalfBatch - q + 1], 0,
+                                   cof[kHalfBatch - q + 2], 0);
+  }
+
+  __attribute__((target("avx2"))) void Next(const int32_t* cof, const __m256i* cross) {
+    int from = 0;  // first output of this half
+    if (k >= kHalfBatch) {
+      from = kHalfBatch;
+      if (k == kHalfBatch) {
+        __m256i acc = _mm256_load_si256(reinterpret_cast<const __m256i*>(sum + kHalfBatch));
+        for (int q = 0; q < kHalfBatch; ++q)
+          acc = _mm256_add_epi64(acc, _mm256_mul_epi32(cross[q], _mm256_set1_epi32(xb[q])));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sum + kHalfBatch), acc);
+      }
+    }
     uint64_t s = sum[k];
-    for (int t = k; t >= 1; --t) s += Product(cof[t - 1], xb[k - t]);
+    for (int t = k - from; t >= 1; --t) s += Product(cof[t - 1], xb[k - t]);
     xb[k] = Wrap32(xb[k] - (static_cast<int64_t>(s) >> kQ));
     ++k;
   }
@@ -147,6 +172,8 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
   const int reach = P - 3 * kBatch + 1;
   int early = reach <= 0 ? 0 : (reach + kBatch - 1) & ~(kBatch - 1);
   if (early > stepped) early = stepped;
+  __m256i cross[kHalfBatch];
+  PendingBatch::Cross(cof, cross);
   PendingBatch pending;
   int i0 = 0;
   for (; i0 + kBatch <= n; i0 += kBatch) {
@@ -155,10 +182,10 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
     Sums a;
     int m = 0;
     for (; m < early; m += kBatch) {  // oldest samples first
-      if (!pending.Done()) pending.Next(cof);
+      if (!pending.Done()) pending.Next(cof, cross);
       Step(rc + m, w + m, a);
     }
-    while (!pending.Done()) pending.Next(cof);
+    while (!pending.Done()) pending.Next(cof, cross);
     for (; m < stepped; m += kBatch) Step(rc + m, w + m, a);
     // Per tap across the outputs: even outputs in e, odd ones in o.
     __m256i e = _mm256_setzero_si256(), o = e;
@@ -180,7 +207,7 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
     pending.xb = xb;
     pending.k = 0;
   }
-  while (!pending.Done()) pending.Next(cof);
+  while (!pending.Done()) pending.Next(cof, cross);
   return i0;
 }
 
