@@ -36,6 +36,7 @@ int32_t FitFirstResiduals(const int32_t* e, int first, int32_t s0, int32_t cap) 
 }  // namespace
 
 void ChooseRiceParams(const int32_t* e, int n, int first, int intResolution, ResidualParams& p) {
+  if (first > n) first = n;  // a block holds no more first residuals than samples
   const int S = (n < 512 || n % 8 != 0) ? 1 : 4;
   const int L = n / S;
   const int32_t cap = intResolution <= 16 ? 15 : 31;
@@ -54,6 +55,7 @@ void ChooseRiceParams(const int32_t* e, int n, int first, int intResolution, Res
 
 void ChooseBgmcParams(const int32_t* e, int n, int first, int intResolution, int resolution,
                       ResidualParams& p) {
+  if (first > n) first = n;  // a block holds no more first residuals than samples
   int S = (n >= 512 && n % 8 == 0) ? 8 : 1;
   int L = n / S;
   const int32_t sCap = intResolution <= 16 ? 15 : 31;
