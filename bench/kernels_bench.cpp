@@ -114,128 +114,75 @@ BENCHMARK(BM_EstimateRiceParameter);
 
 constexpr int kBgmcParts = 8;  // sub-blocks of a 4096 block, as the encoder tries first
 
+// A block of `n` residuals with parameter k, its 8 sub-block parameters and
+// its coded form.
 struct BgmcData {
   std::vector<int32_t> e;
   int32_t s[kBgmcParts];
   int32_t sx[kBgmcParts];
   std::vector<uint8_t> coded;
 
-  explicit BgmcData(unsigned k) : e(bench::ResidualFor(k, kBlock)) {
-    const int L = kBlock / kBgmcParts;
+  BgmcData(unsigned k, int n) : e(bench::ResidualFor(k, n)) {
+    const int L = n / kBgmcParts;
     for (int j = 0; j < kBgmcParts; ++j) {
       int fine = 0;
       s[j] = EstimateRiceParameter(e.data() + j * L, L, &fine);
       sx[j] = fine;
     }
-    coded = RiceBuffer(kBlock);
+    coded = RiceBuffer(n);
     BitWriter w;
     InitBits(coded.data(), coded.size(), 1, w);
-    BgmcEncodeBlock(e.data(), 0, s, sx, kBlock, kBgmcParts, w);
+    BgmcEncodeBlock(e.data(), 0, s, sx, n, kBgmcParts, w);
     coded.resize(FinishBits(w) + 8);  // the reference decoder reads 16 bits ahead
   }
 };
 
-template <bool Fast>
+template <bool Fast, int N>
 void BM_BgmcEncode(benchmark::State& state) {
-  const BgmcData d(static_cast<unsigned>(state.range(0)));
-  auto buf = RiceBuffer(kBlock);
+  const BgmcData d(static_cast<unsigned>(state.range(0)), N);
+  auto buf = RiceBuffer(N);
   for (auto _ : state) {
     BitWriter w;
     InitBits(buf.data(), buf.size(), 1, w);
     if (Fast)
-      benchmark::DoNotOptimize(BgmcEncodeBlock(d.e.data(), 0, d.s, d.sx, kBlock, kBgmcParts, w));
+      benchmark::DoNotOptimize(BgmcEncodeBlock(d.e.data(), 0, d.s, d.sx, N, kBgmcParts, w));
     else
-      benchmark::DoNotOptimize(BgmcEncodeBlockRef(d.e.data(), 0, d.s, d.sx, kBlock, kBgmcParts, w));
+      benchmark::DoNotOptimize(BgmcEncodeBlockRef(d.e.data(), 0, d.s, d.sx, N, kBgmcParts, w));
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.SetItemsProcessed(state.iterations() * N);
 }
 
-template <bool Fast>
+template <bool Fast, int N>
 void BM_BgmcDecode(benchmark::State& state) {
-  const BgmcData d(static_cast<unsigned>(state.range(0)));
-  std::vector<int32_t> out(kBlock);
+  const BgmcData d(static_cast<unsigned>(state.range(0)), N);
+  std::vector<int32_t> out(N);
   for (auto _ : state) {
     BitReader r;
     InitBits(d.coded.data(), d.coded.size(), r);
     if (Fast)
-      benchmark::DoNotOptimize(BgmcDecodeBlock(out.data(), 0, d.s, d.sx, kBlock, kBgmcParts, r));
+      benchmark::DoNotOptimize(BgmcDecodeBlock(out.data(), 0, d.s, d.sx, N, kBgmcParts, r));
     else
-      benchmark::DoNotOptimize(BgmcDecodeBlockRef(out.data(), 0, d.s, d.sx, kBlock, kBgmcParts, r));
+      benchmark::DoNotOptimize(BgmcDecodeBlockRef(out.data(), 0, d.s, d.sx, N, kBgmcParts, r));
     benchmark::ClobberMemory();
   }
   if (out != d.e) state.SkipWithError("decoded residual differs");
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.SetItemsProcessed(state.iterations() * N);
 }
 
-BENCHMARK_TEMPLATE(BM_BgmcEncode, true) RICE_ARGS;
-BENCHMARK_TEMPLATE(BM_BgmcEncode, false) RICE_ARGS;
-BENCHMARK_TEMPLATE(BM_BgmcDecode, true) RICE_ARGS;
-BENCHMARK_TEMPLATE(BM_BgmcDecode, false) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcEncode, true, kBlock) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcEncode, false, kBlock) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcDecode, true, kBlock) RICE_ARGS;
+BENCHMARK_TEMPLATE(BM_BgmcDecode, false, kBlock) RICE_ARGS;
 
 // A block of the -7 frames (10240 samples of a 20480 frame, 8 sub-blocks):
 // the alphabets there are unreduced (delta 0) for parameters from 5 up.
+// k = 6 and 10: 16-bit music at -7's orders; 14: 24-bit.
 constexpr int kBlock7 = 10240;
-
-struct BgmcData7 {
-  std::vector<int32_t> e;
-  int32_t s[kBgmcParts];
-  int32_t sx[kBgmcParts];
-  std::vector<uint8_t> coded;
-
-  explicit BgmcData7(unsigned k) : e(bench::ResidualFor(k, kBlock7)) {
-    const int L = kBlock7 / kBgmcParts;
-    for (int j = 0; j < kBgmcParts; ++j) {
-      int fine = 0;
-      s[j] = EstimateRiceParameter(e.data() + j * L, L, &fine);
-      sx[j] = fine;
-    }
-    coded = RiceBuffer(kBlock7);
-    BitWriter w;
-    InitBits(coded.data(), coded.size(), 1, w);
-    BgmcEncodeBlock(e.data(), 0, s, sx, kBlock7, kBgmcParts, w);
-    coded.resize(FinishBits(w) + 8);
-  }
-};
-
-template <bool Fast>
-void BM_BgmcEncode7(benchmark::State& state) {
-  const BgmcData7 d(static_cast<unsigned>(state.range(0)));
-  auto buf = RiceBuffer(kBlock7);
-  for (auto _ : state) {
-    BitWriter w;
-    InitBits(buf.data(), buf.size(), 1, w);
-    if (Fast)
-      benchmark::DoNotOptimize(BgmcEncodeBlock(d.e.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, w));
-    else
-      benchmark::DoNotOptimize(BgmcEncodeBlockRef(d.e.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, w));
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock7);
-}
-
-template <bool Fast>
-void BM_BgmcDecode7(benchmark::State& state) {
-  const BgmcData7 d(static_cast<unsigned>(state.range(0)));
-  std::vector<int32_t> out(kBlock7);
-  for (auto _ : state) {
-    BitReader r;
-    InitBits(d.coded.data(), d.coded.size(), r);
-    if (Fast)
-      benchmark::DoNotOptimize(BgmcDecodeBlock(out.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, r));
-    else
-      benchmark::DoNotOptimize(BgmcDecodeBlockRef(out.data(), 0, d.s, d.sx, kBlock7, kBgmcParts, r));
-    benchmark::ClobberMemory();
-  }
-  if (out != d.e) state.SkipWithError("decoded residual differs");
-  state.SetItemsProcessed(state.iterations() * kBlock7);
-}
-
-// k = 6 and 10: 16-bit music at -7's orders; 14: 24-bit
-BENCHMARK_TEMPLATE(BM_BgmcEncode7, true)->Arg(6)->Arg(10)->Arg(14);
-BENCHMARK_TEMPLATE(BM_BgmcEncode7, false)->Arg(6)->Arg(10)->Arg(14);
-BENCHMARK_TEMPLATE(BM_BgmcDecode7, true)->Arg(6)->Arg(10)->Arg(14);
-BENCHMARK_TEMPLATE(BM_BgmcDecode7, false)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcEncode, true, kBlock7)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcEncode, false, kBlock7)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcDecode, true, kBlock7)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcDecode, false, kBlock7)->Arg(6)->Arg(10)->Arg(14);
 
 // ---- Residual and synthesis filters --------------------------------------
 
