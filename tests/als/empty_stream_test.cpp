@@ -19,13 +19,9 @@ struct Run {
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& wav, const Run& r) {
   const std::string in = TempPath("in.wav"), als = TempPath("out.als");
-  WriteFile(in, wav);
   AlsEncoder e;
-  EXPECT_EQ(e.OpenInput(in.c_str()), 0);
-  AudioFormat f;
-  EXPECT_EQ(e.AnalyseInput(f), 0);
+  const AudioFormat f = AnalyseInto(e, wav, in);
   EXPECT_EQ(f.samples, 0);
-  e.SetJointStereo(0);
   e.SetCrc(r.crc ? 1 : 0);
   EXPECT_EQ(e.OpenOutput(als.c_str(), r.oafi, r.oafi), 0);
   EXPECT_EQ(e.EncodeFile(), 0);

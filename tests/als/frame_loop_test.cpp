@@ -38,12 +38,8 @@ struct Encoded {
 
 Encoded Encode(const std::vector<uint8_t>& pcm, const std::function<void(AlsEncoder&)>& configure) {
   const std::string in = TempPath("in.pcm"), als = TempPath("out.als");
-  WriteFile(in, pcm);
   AlsEncoder e;
-  EXPECT_EQ(e.OpenInput(in.c_str()), 0);
-  AudioFormat f;
-  EXPECT_EQ(e.AnalyseInput(f), 0);
-  e.SetJointStereo(0);
+  AnalyseInto(e, pcm, in);
   configure(e);
   EXPECT_EQ(e.OpenOutput(als.c_str(), false, false), 0);
   EXPECT_EQ(e.EncodeFile(), 0);

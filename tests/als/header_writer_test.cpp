@@ -19,12 +19,8 @@ namespace {
 template <typename Configure>
 int64_t HeaderOf(const std::vector<uint8_t>& wav, Configure configure, std::vector<uint8_t>& out) {
   const std::string in = TempPath("in.wav"), als = TempPath("out.als");
-  WriteFile(in, wav);
   AlsEncoder e;
-  EXPECT_EQ(e.OpenInput(in.c_str()), 0);
-  AudioFormat f;
-  EXPECT_EQ(e.AnalyseInput(f), 0);
-  e.SetJointStereo(0);
+  AnalyseInto(e, wav, in);
   configure(e);
   EXPECT_EQ(e.OpenOutput(als.c_str(), false, false), 0);
   const int64_t rc = e.WriteHeader();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "als/als_encoder.h"
+
 namespace als_test {
 
 inline std::string TempPath(const std::string& name) {
@@ -25,6 +27,17 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Writes `pcm` to a temporary input, opens and analyses it in `e` and sets
+// the front end's default joint stereo; returns the analysed format.
+inline AudioFormat AnalyseInto(AlsEncoder& e, const std::vector<uint8_t>& pcm, const std::string& in) {
+  WriteFile(in, pcm);
+  EXPECT_EQ(e.OpenInput(in.c_str()), 0);
+  AudioFormat f;
+  EXPECT_EQ(e.AnalyseInput(f), 0);
+  e.SetJointStereo(0);
+  return f;
 }
 
 inline void PutLE(std::vector<uint8_t>& v, uint32_t x, int n) {
