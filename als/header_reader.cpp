@@ -10,15 +10,12 @@
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "core/crc32.h"
+#include "io/byte_order.h"
 #include "io/sample_packing.h"
 
 namespace {
 
 bool ReadExactly(void* p, size_t n, AudioFile* f) { return n == 0 || ReadItems(p, 1, n, f) == n; }
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // Takes away `part` from `avail`; false when the rest of the file cannot hold it.
 bool Take(uint64_t& avail, uint64_t part) {
@@ -98,8 +95,8 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
   }
   uint8_t sizes[kSizeFieldsBytes];
   if (!ReadExactly(sizes, sizeof sizes, in_)) return 1;
-  h_.headerSize = BigEndian32(sizes);
-  h_.trailerSize = BigEndian32(sizes + 4);
+  h_.headerSize = LoadU32BE(sizes);
+  h_.trailerSize = LoadU32BE(sizes + 4);
   if (!fromMp4_ && (h_.headerSize == kKeptOutside || h_.trailerSize == kKeptOutside)) return 1;
   if (fromMp4_ && ((h_.headerSize == kKeptOutside && !FitsInt64(opts.headerSize)) ||
                    (h_.trailerSize == kKeptOutside && !FitsInt64(opts.trailerSize))))
@@ -202,7 +199,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (h_.crcEnabled) {
     uint8_t crc[4];
     if (!ReadExactly(crc, 4, in_)) return -2;
-    storedCrc_ = BigEndian32(crc);
+    storedCrc_ = LoadU32BE(crc);
     InitCrcTable();
     crc_ = kCrcStart;
   }
@@ -217,7 +214,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     for (size_t done = 0; done < unitSizes_.size();) {
       const size_t n = std::min(perChunk, unitSizes_.size() - done);
       if (!ReadExactly(copy_.data(), 4 * n, in_)) return -2;
-      for (size_t i = 0; i < n; ++i) unitSizes_[done + i] = BigEndian32(copy_.data() + 4 * i);
+      for (size_t i = 0; i < n; ++i) unitSizes_[done + i] = LoadU32BE(copy_.data() + 4 * i);
       done += n;
     }
   }
@@ -225,7 +222,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (h_.auxData) {
     uint8_t size[4];
     if (!ReadExactly(size, 4, in_)) return -2;
-    const uint32_t aux = BigEndian32(size);
+    const uint32_t aux = LoadU32BE(size);
     if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return -2;
   }
   // 6. Buffers, and the frames start here.

@@ -3,19 +3,9 @@
 #include "als/header_constants.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "io/byte_order.h"
 
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 int ResolutionCode(int bits) {
   switch (bits) {
@@ -57,9 +47,9 @@ size_t PackedHeaderBytes(const StreamHeader& h) {
 size_t PackStreamHeader(const StreamHeader& h, uint8_t* out, size_t room) {
   if (room < PackedHeaderBytes(h) + 4) return 0;
   const uint32_t frameLength = h.frameLength - 1;
-  PutU32(out, kAlsId);
-  PutU32(out + 4, h.sampFreq);
-  PutU32(out + 8, h.samples);
+  StoreU32BE(out, kAlsId);
+  StoreU32BE(out + 4, h.sampFreq);
+  StoreU32BE(out + 8, h.samples);
   out[12] = static_cast<uint8_t>((h.channels - 1) >> 8);
   out[13] = static_cast<uint8_t>(h.channels - 1);
   out[14] = static_cast<uint8_t>((h.fileType & 7) << 5 | ResolutionCode(h.resolution) << 2 |
@@ -87,15 +77,15 @@ size_t PackStreamHeader(const StreamHeader& h, uint8_t* out, size_t room) {
     if (w.overflow) return 0;
     pos += FinishBits(w);
   }
-  PutU32(out + pos, h.headerSize);
-  PutU32(out + pos + 4, h.trailerSize);
+  StoreU32BE(out + pos, h.headerSize);
+  StoreU32BE(out + pos + 4, h.trailerSize);
   return pos + kSizeFieldsBytes;
 }
 
 bool UnpackFixedHeader(const uint8_t* in, StreamHeader& h) {
-  if (GetU32(in) != kAlsId) return false;
-  h.sampFreq = GetU32(in + 4);
-  h.samples = GetU32(in + 8);
+  if (LoadU32BE(in) != kAlsId) return false;
+  h.sampFreq = LoadU32BE(in + 4);
+  h.samples = LoadU32BE(in + 8);
   h.channels = (uint32_t(in[12]) << 8 | in[13]) + 1;
   h.fileType = in[14] >> 5;
   h.resolution = (((in[14] >> 2) & 7) + 1) * 8;

@@ -1,5 +1,7 @@
 #include "io/audio_file.h"
 
+#include "io/byte_order.h"
+
 #include <cstring>
 #include <new>
 
@@ -121,41 +123,41 @@ bool AudioFileEof(AudioFile* f) { return !f || f->shortRead; }
 uint16_t ReadU16LE(AudioFile* f) {
   uint8_t b[2];
   ReadField(f, b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return LoadU16LE(b);
 }
 
 uint16_t ReadU16BE(AudioFile* f) {
   uint8_t b[2];
   ReadField(f, b, 2);
-  return static_cast<uint16_t>((b[0] << 8) | b[1]);
+  return LoadU16BE(b);
 }
 
 uint32_t ReadU32LE(AudioFile* f) {
   uint8_t b[4];
   ReadField(f, b, 4);
-  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+  return LoadU32LE(b);
 }
 
 uint32_t ReadU32BE(AudioFile* f) {
   uint8_t b[4];
   ReadField(f, b, 4);
-  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+  return LoadU32BE(b);
 }
 
 uint64_t ReadU64LE(AudioFile* f) {
   uint8_t b[8];
   ReadField(f, b, 8);
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-  return v;
+  return LoadU64LE(b);
 }
 
 size_t WriteU16BE(uint16_t value, AudioFile* f) {
-  const uint8_t b[2] = {uint8_t(value >> 8), uint8_t(value)};
+  uint8_t b[2];
+  StoreU16BE(b, value);
   return WriteItems(b, 2, 1, f);
 }
 
 size_t WriteU32BE(uint32_t value, AudioFile* f) {
-  const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  uint8_t b[4];
+  StoreU32BE(b, value);
   return WriteItems(b, 4, 1, f);
 }
