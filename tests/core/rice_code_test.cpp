@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bit_string.h"
+
 namespace {
 
 // Bits of one code as a string of '0' and '1'.
@@ -15,10 +17,7 @@ std::string CodeBits(int32_t v, unsigned k, void (*put)(int32_t, unsigned, BitWr
   BitWriter w;
   InitBits(buf.data(), buf.size(), 1, w);
   put(v, k, w);
-  const uint64_t n = BitsWritten(w);
-  std::string s;
-  for (uint64_t i = 0; i < n; ++i) s += (buf[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
-  return s;
+  return test_support::BitString(buf.data(), BitsWritten(w));
 }
 
 TEST(RiceCode, KnownBitPatterns) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/rice.h"
+#include "support/bit_string.h"
 #include "tools/ltp_gain_table.h"
 #include "tools/ltp_search.h"
 #include "tools/ltp_state.h"
@@ -70,12 +71,6 @@ TEST(LtpGains, QuantisationExamples) {
   EXPECT_EQ(LtpGainTable[8], 64);
 }
 
-std::string Bits(const std::vector<uint8_t>& buf, uint64_t n) {
-  std::string s;
-  for (uint64_t i = 0; i < n; ++i) s += (buf[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
-  return s;
-}
-
 TEST(LtpSyntax, UnsignedRiceCodes) {
   struct Case {
     uint32_t v;
@@ -88,7 +83,7 @@ TEST(LtpSyntax, UnsignedRiceCodes) {
     InitBits(buf.data(), buf.size(), 1, w);
     PutRiceUnsigned(c.v, c.k, w);
     const uint64_t n = BitsWritten(w);
-    EXPECT_EQ(Bits(buf, n), c.bits) << c.v << " k=" << c.k;
+    EXPECT_EQ(test_support::BitString(buf.data(), n), c.bits) << c.v << " k=" << c.k;
     BitReader r;
     InitBits(buf.data(), buf.size(), r);
     EXPECT_EQ(GetRiceUnsigned(c.k, r), c.v);
