@@ -16,6 +16,7 @@
 struct FieldWriter {
   BitWriter& w;
   static constexpr bool kReading = false;
+  static constexpr bool ok = true;
 
   // n bits (0..32); v in 0..hi.
   // (bits above n are dropped so that they cannot spill into earlier fields).
