@@ -8,8 +8,8 @@ inline int32_t Prediction(const int32_t* e, int i, int lag, const int32_t* c) {
   int64_t s = 64;
   if (first >= 0) {
     const int32_t* t = e + first;
-    s += int64_t{c[0]} * t[0] + int64_t{c[1]} * t[1] + int64_t{c[2]} * t[2] +
-         int64_t{c[3]} * t[3] + int64_t{c[4]} * t[4];
+    s += int64_t{c[0]} * t[0] + int64_t{c[1]} * t[1] + int64_t{c[2]} * t[2] + int64_t{c[3]} * t[3] +
+         int64_t{c[4]} * t[4];
   } else {
     for (int j = -first; j < kLtpTaps; ++j) s += int64_t{c[j]} * e[first + j];
   }

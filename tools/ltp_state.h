@@ -40,9 +40,7 @@ inline int LtpLagRange(int64_t rate) { return rate < 96000 ? 256 : rate < 192000
 inline unsigned LtpLagBits(int64_t rate) { return rate < 96000 ? 8 : rate < 192000 ? 9 : 10; }
 
 // Lag of a block: start offset plus lag code (at least 4).
-inline int LtpLag(const LtpParams& st, int order) {
-  return LtpStartOffset(order) + st.ltpLagCode;
-}
+inline int LtpLag(const LtpParams& st, int order) { return LtpStartOffset(order) + st.ltpLagCode; }
 
 // The five filter coefficients in units of 1/128, tap 0 first: 8 g for the
 // outer taps, LtpGainTable[g] for the middle one. A middle index outside the

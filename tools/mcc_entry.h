@@ -6,8 +6,8 @@
 // or those and three more around a shifted position) and only the difference
 // is coded. These are the per-block records both directions share.
 
-constexpr int kMccStages = 5;       // entries a channel can hold in one block
-constexpr int kMccWeights = 6;      // taps of the six-tap mode
+constexpr int kMccStages = 5;           // entries a channel can hold in one block
+constexpr int kMccWeights = 6;          // taps of the six-tap mode
 constexpr int32_t kMccZeroWeight = 16;  // MccWeightTable index of weight 0
 
 enum MccMode : int16_t { kMccNone = 0, kMccThreeTap = 1, kMccSixTap = 2 };
@@ -23,10 +23,10 @@ enum MccStatus : int {
 };
 
 struct MccEntry {
-  int32_t master = 0;                      // the channel's own index: no prediction
-  int16_t mode = kMccNone;                 // MccMode
-  int32_t weights[kMccWeights] = {};       // MccWeightTable indices 0..31 (three-tap: first three)
-  int32_t lag = 0;                         // six-tap: shift, magnitude 3 .. lag range + 2
+  int32_t master = 0;                 // the channel's own index: no prediction
+  int16_t mode = kMccNone;            // MccMode
+  int32_t weights[kMccWeights] = {};  // MccWeightTable indices 0..31 (three-tap: first three)
+  int32_t lag = 0;                    // six-tap: shift, magnitude 3 .. lag range + 2
 };
 
 // The entry of a channel without prediction.

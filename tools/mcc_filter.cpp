@@ -41,7 +41,8 @@ void MccApply(const MccBlock* blocks, const int32_t* master, int channels, int n
   const size_t len = static_cast<size_t>(n);
   if (copies.size() < len * channels) copies.resize(len * channels);
   for (int c = 0; c < channels; ++c)
-    if (blocks[c].normal) std::copy(blocks[c].residual, blocks[c].residual + n, copies.begin() + len * c);
+    if (blocks[c].normal)
+      std::copy(blocks[c].residual, blocks[c].residual + n, copies.begin() + len * c);
   for (int p = 0; p < channels; ++p) {
     MccEntry& e = trial[p];
     e = MccSelfEntry(p);

@@ -101,5 +101,6 @@ void MccAssignMasters(const MccBlock* blocks, int channels, int n, int groups, i
   if (channels < 1) return;
   if (groups < 1 || channels % groups != 0) groups = 1;
   const int g = channels / groups;
-  for (int first = 0; first < channels; first += g) AssignGroup(blocks, first, g, n, lagRange, master);
+  for (int first = 0; first < channels; first += g)
+    AssignGroup(blocks, first, g, n, lagRange, master);
 }

@@ -45,7 +45,8 @@ int ReconstructStage(const MccBlock* blocks, const MccEntryList* lists, int chan
 int MccReconstruct(const MccBlock* blocks, const MccEntryList* lists, int channels, int n) {
   if (channels < 1) return kMccOk;
   for (int c = 0; c < channels; ++c)
-    if (!blocks[c].normal) std::fill(blocks[c].residual, blocks[c].residual + n, blocks[c].constValue);
+    if (!blocks[c].normal)
+      std::fill(blocks[c].residual, blocks[c].residual + n, blocks[c].constValue);
   std::vector<char> done(channels);
   for (int stage = kMccStages - 1; stage >= 0; --stage) {
     const int status = ReconstructStage(blocks, lists, channels, n, stage, done);

@@ -9,7 +9,8 @@ struct WeightCode {
   unsigned k;
   int32_t offset;
 };
-constexpr WeightCode kWeightCode[kMccWeights] = {{1, 16}, {2, 14}, {1, 16}, {1, 16}, {1, 16}, {1, 16}};
+constexpr WeightCode kWeightCode[kMccWeights] = {{1, 16}, {2, 14}, {1, 16},
+                                                 {1, 16}, {1, 16}, {1, 16}};
 
 template <class Io>
 void EntryFields(Io& io, MccEntry& e, int channel, const MccSyntax& syntax) {

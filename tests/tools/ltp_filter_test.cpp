@@ -1,11 +1,13 @@
+#include "tools/ltp_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "block_size_model.h"
-#include "tools/ltp_filter.h"
 #include "tools/ltp_search.h"
 #include "tools/ltp_trial.h"
 
@@ -38,7 +40,8 @@ TEST(LtpFilter, SynthesisInvertsTheFilterOnRandomData) {
     const int n = 1 + static_cast<int>(rng() % 600);
     std::vector<int32_t> e(n), f(n);
     const unsigned bits = 1 + rng() % 32;
-    for (auto& v : e) v = static_cast<int32_t>(rng() >> (32 - bits)) - (bits == 32 ? 0 : int32_t(1) << (bits - 1));
+    for (auto& v : e)
+      v = static_cast<int32_t>(rng() >> (32 - bits)) - (bits == 32 ? 0 : int32_t(1) << (bits - 1));
     if (round % 10 == 0) e[0] = INT32_MIN, e[n - 1] = INT32_MAX;
     LtpParams p;
     for (int j = 0; j < kLtpTaps; ++j)

@@ -22,9 +22,9 @@ TEST(LtpLagWindow, RangeEdgesByRateOrderAndBlockLength) {
     int start, candidates;
     unsigned bits;
   } cases[] = {
-      {44100, 10, 270, 11, 256, 8},     // lags 11 .. 266
-      {44100, 10, 269, 11, 255, 8},     // one sample less: one lag less
-      {44100, 10, 256, 11, 242, 8},     // 256 - 11 - 3
+      {44100, 10, 270, 11, 256, 8},  // lags 11 .. 266
+      {44100, 10, 269, 11, 255, 8},  // one sample less: one lag less
+      {44100, 10, 256, 11, 242, 8},  // 256 - 11 - 3
       {95999, 10, 4096, 11, 256, 8},
       {96000, 10, 4096, 11, 512, 9},
       {191999, 10, 4096, 11, 512, 9},
@@ -34,13 +34,13 @@ TEST(LtpLagWindow, RangeEdgesByRateOrderAndBlockLength) {
       {44100, 3, 1024, 4, 256, 8},
       {44100, 4, 1024, 5, 256, 8},
       {44100, 0, 1024, 4, 256, 8},
-      {44100, 10, 11, 11, 0, 8},        // n <= start offset: no candidate
-      {44100, 10, 14, 11, 0, 8},        // the window leaves none
+      {44100, 10, 11, 11, 0, 8},  // n <= start offset: no candidate
+      {44100, 10, 14, 11, 0, 8},  // the window leaves none
       {44100, 10, 15, 11, 1, 8},
   };
   for (const auto& c : cases) {
-    const std::string name = std::to_string(c.rate) + " P=" + std::to_string(c.order) +
-                             " n=" + std::to_string(c.n);
+    const std::string name =
+        std::to_string(c.rate) + " P=" + std::to_string(c.order) + " n=" + std::to_string(c.n);
     EXPECT_EQ(LtpStartOffset(c.order), c.start) << name;
     EXPECT_EQ(LtpCandidateCount(c.n, c.order, c.rate), c.candidates) << name;
     EXPECT_EQ(LtpLagBits(c.rate), c.bits) << name;
@@ -53,15 +53,15 @@ TEST(LtpGains, QuantisationExamples) {
     double g;
     int outer, middle;
   } cases[] = {
-      {0.5, 8, 8},        // middle: 256 g + 0.5 = 128.5 > 56 + 64: index 8, value 64
-      {0.53125, 8, 9},    // outer: 16 g = 8.5 rounds to 9, clamped to 8
-      {-0.59, -8, 0},     // outer: -9.44 rounds to -9, clamped
-      {0.03, 0, 1},       // outer: 0.48 gives 0; middle 8.18 > 0 + 8
-      {-0.03, 0, 0},
-      {0.1, 2, 2},        // 2.1 -> 2; middle 26.1 > 8 + 16
-      {-0.1, -2, 0},
-      {1.0, 8, 15},
-      {0.25, 4, 4},       // middle 64.5 > 24 + 32, not > 32 + 40
+      {0.5, 8, 8},      // middle: 256 g + 0.5 = 128.5 > 56 + 64: index 8, value 64
+      {0.53125, 8, 9},  // outer: 16 g = 8.5 rounds to 9, clamped to 8
+      {-0.59, -8, 0},   // outer: -9.44 rounds to -9, clamped
+      {0.03, 0, 1},     // outer: 0.48 gives 0; middle 8.18 > 0 + 8
+      {-0.03, 0, 0},    // outer: -0.98 gives 0
+      {0.1, 2, 2},      // outer: 2.1 gives 2; middle 26.1 > 8 + 16
+      {-0.1, -2, 0},    // outer: -2.1 gives -2
+      {1.0, 8, 15},     // middle 256.5 > 96 + 100
+      {0.25, 4, 4},     // middle 64.5 > 24 + 32, not > 32 + 40
       {NAN, 0, 0},
   };
   for (const auto& c : cases) {

@@ -48,8 +48,8 @@ TEST(MccLag, FindsAPlantedShift) {
     int shift, n, lagRange;
     bool pair;
     int limit;
-  } limits[] = {{40, 512, 32, true, 34},  {40, 512, 32, false, 34}, {-40, 512, 32, false, 34},
-                {9, 512, 3, false, 5},    {9, 10, 32, false, 9},    {9, 5, 32, true, 7},
+  } limits[] = {{40, 512, 32, true, 34}, {40, 512, 32, false, 34}, {-40, 512, 32, false, 34},
+                {9, 512, 3, false, 5},   {9, 10, 32, false, 9},    {9, 5, 32, true, 7},
                 {2, 5, 32, false, 4}};
   for (const auto& l : limits) {
     const std::vector<int32_t> t = Shifted(ref, l.shift);
@@ -81,7 +81,8 @@ TEST(MccWeights, LeastSquaresOfAScaledAndShiftedMaster) {
   EXPECT_EQ(std::vector<int32_t>(w6, w6 + 6), (std::vector<int32_t>{16, 11, 16, 16, 13, 16}));
 }
 
-std::vector<MccBlock> Blocks(std::vector<std::vector<int32_t>>& res, std::vector<bool> normal = {}) {
+std::vector<MccBlock> Blocks(std::vector<std::vector<int32_t>>& res,
+                             std::vector<bool> normal = {}) {
   std::vector<MccBlock> b(res.size());
   for (size_t c = 0; c < res.size(); ++c) {
     b[c].residual = res[c].data();
@@ -124,12 +125,14 @@ TEST(MccMasters, MastersStayInsideTheirGroup) {
 // Encoder side of one stage: subtracts each slave's prediction, computed from
 // the residuals as they were before the stage (which the decoder restores
 // before it needs them).
-void ApplyStage(std::vector<std::vector<int32_t>>& res, const std::vector<MccEntryList>& lists, int stage) {
+void ApplyStage(std::vector<std::vector<int32_t>>& res, const std::vector<MccEntryList>& lists,
+                int stage) {
   const std::vector<std::vector<int32_t>> before = res;
   for (size_t c = 0; c < res.size(); ++c) {
     const MccEntry& e = lists[c].stage[stage];
     if (e.master != static_cast<int>(c))
-      MccSubtractPrediction(before[e.master].data(), res[c].data(), static_cast<int>(res[c].size()), e);
+      MccSubtractPrediction(before[e.master].data(), res[c].data(), static_cast<int>(res[c].size()),
+                            e);
   }
 }
 
@@ -183,7 +186,8 @@ TEST(MccReconstruct, InvertsRandomEntriesChainsAndStagesInReverse) {
 TEST(MccReconstruct, ChainOutOfIndexOrder) {
   // channel 0 from 1, 1 from 2, 2 its own master: the passes must do 1 before 0
   std::mt19937 rng(12);
-  std::vector<std::vector<int32_t>> res = {Noise(64, 900, rng), Noise(64, 900, rng), Noise(64, 900, rng)};
+  std::vector<std::vector<int32_t>> res = {Noise(64, 900, rng), Noise(64, 900, rng),
+                                           Noise(64, 900, rng)};
   std::vector<MccEntryList> lists(3);
   MccResetEntries(lists.data(), 3);
   lists[0].stage[0].master = 1;

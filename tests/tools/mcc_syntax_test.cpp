@@ -1,3 +1,5 @@
+#include "tools/mcc_syntax.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 
 #include "core/rice.h"
 #include "tools/mcc_entry.h"
-#include "tools/mcc_syntax.h"
 #include "tools/mcc_weights.h"
 
 namespace {
@@ -21,7 +22,8 @@ TEST(MccWidths, MasterIndexAndLagByChannelsAndRate) {
     int64_t rate;
     int range;
     unsigned bits;
-  } lags[] = {{44100, 32, 5}, {48000, 32, 5}, {48001, 64, 6}, {96000, 64, 6}, {96001, 128, 7}, {192000, 128, 7}};
+  } lags[] = {{44100, 32, 5}, {48000, 32, 5},  {48001, 64, 6},
+              {96000, 64, 6}, {96001, 128, 7}, {192000, 128, 7}};
   for (const auto& l : lags) {
     EXPECT_EQ(MccLagRange(l.rate), l.range) << l.rate;
     EXPECT_EQ(MccLagBits(l.rate), l.bits) << l.rate;
@@ -32,8 +34,8 @@ TEST(MccWeights, Quantisation) {
   const struct {
     double w;
     int32_t index;
-  } cases[] = {{1.6, 0}, {2.5, 0}, {1.0, 6}, {0.3, 13}, {0.04, 16}, {0.0, 16}, {-0.04, 16},
-               {-0.3, 19}, {-1.5, 31}, {-4.0, 31}, {NAN, 16}};
+  } cases[] = {{1.6, 0},    {2.5, 0},   {1.0, 6},   {0.3, 13},  {0.04, 16}, {0.0, 16},
+               {-0.04, 16}, {-0.3, 19}, {-1.5, 31}, {-4.0, 31}, {NAN, 16}};
   for (const auto& c : cases) EXPECT_EQ(MccQuantiseWeight(c.w), c.index) << c.w;
 }
 
@@ -97,7 +99,8 @@ TEST(MccSyntax, ListsRoundTrip) {
       std::vector<uint8_t> buf(64 * in.size());
       BitWriter w;
       InitBits(buf.data(), buf.size(), 1, w);
-      for (size_t i = 0; i < in.size(); ++i) WriteMccEntries(in[i], static_cast<int>(i % channels), syntax, w);
+      for (size_t i = 0; i < in.size(); ++i)
+        WriteMccEntries(in[i], static_cast<int>(i % channels), syntax, w);
       const uint64_t written = BitsWritten(w);
       BitReader r;
       InitBits(buf.data(), buf.size(), r);
@@ -109,11 +112,13 @@ TEST(MccSyntax, ListsRoundTrip) {
         ASSERT_EQ(out.count, in[i].count);
         for (int s = 0; s < out.count; ++s) {
           const MccEntry &a = in[i].stage[s], &b = out.stage[s];
-          const std::string where = std::to_string(channels) + "ch list " + std::to_string(i) + " stage " + std::to_string(s);
+          const std::string where = std::to_string(channels) + "ch list " + std::to_string(i) +
+                                    " stage " + std::to_string(s);
           EXPECT_EQ(b.master, a.master) << where;
           EXPECT_EQ(b.mode, a.master == channel ? int16_t{kMccNone} : a.mode) << where;
           EXPECT_EQ(b.lag, a.lag) << where;
-          for (int k = 0; k < kMccWeights; ++k) EXPECT_EQ(b.weights[k], a.weights[k]) << where << " w" << k;
+          for (int k = 0; k < kMccWeights; ++k)
+            EXPECT_EQ(b.weights[k], a.weights[k]) << where << " w" << k;
         }
       }
       EXPECT_EQ(BitsRead(r), written);
