@@ -11,19 +11,14 @@ inline Bytes Matrix() {
 
 inline Bytes Ftyp() { return Box("ftyp", Fields().cc("mp42").u32(0).cc("mp42").cc("isom")); }
 
+// The fields of 'mvhd' after the times: rate, volume, reserved, matrix,
+// pre_defined, next_track_ID.
+inline Bytes MovieFields(uint32_t nextTrackId) {
+  return Fields().u32(0x00010000).u16(0x0100).zeros(10).raw(Matrix()).zeros(24).u32(nextTrackId);
+}
+
 inline Bytes Mvhd(uint32_t duration) {
-  return FullBox("mvhd", 0, 0,
-                 Fields()
-                     .u32(3000000000u)
-                     .u32(3000000000u)
-                     .u32(48000)
-                     .u32(duration)
-                     .u32(0x00010000)
-                     .u16(0x0100)
-                     .zeros(10)
-                     .raw(Matrix())
-                     .zeros(24)
-                     .u32(2));
+  return FullBox("mvhd", 0, 0, Fields().u32(3000000000u).u32(3000000000u).u32(48000).u32(duration).raw(MovieFields(2)));
 }
 
 inline Bytes Iods() {

@@ -2,9 +2,8 @@
 // and written back, the writer's values, and the checks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "box_fixtures.h"
+#include "cli/capture.h"
 #include "memory_stream.h"
 #include "mp4/als_box_factory.h"
 #include "mp4/decoder_config.h"
@@ -13,19 +12,6 @@
 #include "mp4/mp4_warnings.h"
 
 namespace {
-
-// What fn(FILE*) prints.
-template <typename Fn>
-std::string Printed(Fn fn) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* f = open_memstream(&data, &size);
-  fn(f);
-  std::fclose(f);
-  std::string out(data, size);
-  std::free(data);
-  return out;
-}
 
 TEST(ExpandableSize, FewestBytesOnWriting) {
   struct {
@@ -206,12 +192,12 @@ TEST(Descriptors, WriterValues) {
 
 TEST(Descriptors, BufferSizeWarning) {
   uint32_t fitted = 0;
-  EXPECT_EQ(Printed([&](std::FILE* f) { fitted = FitBufferSizeDB(0x1000005, f); }),
+  EXPECT_EQ(Capture([&](std::FILE* f) { fitted = FitBufferSizeDB(0x1000005, f); }),
             "***** WARNING: bufferSizeDB exceeds 24-bit range (16777221) *****\n");
   EXPECT_EQ(fitted, 5u);
-  EXPECT_EQ(Printed([&](std::FILE* f) { fitted = FitBufferSizeDB(0xFFFFFF, f); }), "");
+  EXPECT_EQ(Capture([&](std::FILE* f) { fitted = FitBufferSizeDB(0xFFFFFF, f); }), "");
   EXPECT_EQ(fitted, 0xFFFFFFu);
-  EXPECT_EQ(Printed([](std::FILE* f) { WarnRauSizeStripped(f); }),
+  EXPECT_EQ(Capture([](std::FILE* f) { WarnRauSizeStripped(f); }),
             "***** WARNING: Random access is enabled, but RAU size information has been stripped. *****\n");
 }
 

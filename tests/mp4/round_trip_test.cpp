@@ -20,18 +20,9 @@ using namespace fixture;
 const uint8_t kUser[16] = {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 Bytes VersionOneHeaders() {
-  const Bytes mvhd = FullBox("mvhd", 1, 0,
-                             Fields()
-                                 .u64(0x100000000ull)
-                                 .u64(0x100000001ull)
-                                 .u32(96000)
-                                 .u64(0x123456789ull)
-                                 .u32(0x00010000)
-                                 .u16(0x0100)
-                                 .zeros(10)
-                                 .raw(Matrix())
-                                 .zeros(24)
-                                 .u32(2));
+  const Bytes mvhd =
+      FullBox("mvhd", 1, 0,
+              Fields().u64(0x100000000ull).u64(0x100000001ull).u32(96000).u64(0x123456789ull).raw(MovieFields(2)));
   const Bytes tkhd = FullBox("tkhd", 1, 7,
                              Fields()
                                  .u64(5)
