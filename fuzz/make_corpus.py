@@ -7,6 +7,7 @@
   fuzz_als_decode    ALS streams that orvane20 wrote from small PCM files with
                      many option sets, plus a few made here (empty, silent)
   fuzz_roundtrip     option bytes followed by raw PCM files of several widths
+  fuzz_mp4_boxes     MP4 files of the box shapes the library reads (mp4_seeds.py)
 
 Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
 ALS corpus holds only the streams made here. The same call gives the same
@@ -24,6 +25,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import pcm_gen  # noqa: E402
+
+sys.path.insert(0, HERE)
+import mp4_seeds  # noqa: E402
 
 # Encoder option sets for the ALS seeds: each tool and layout at least once.
 OPTION_SETS = [
@@ -160,7 +164,7 @@ def main():
     counts = {}
     for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
                          ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane)),
-                         ("fuzz_roundtrip", roundtrip_seeds)):
+                         ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds)):
         d = os.path.join(a.outdir, target)
         os.makedirs(d, exist_ok=True)
         counts[target] = make(d)
