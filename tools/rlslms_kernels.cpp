@@ -3,6 +3,7 @@
 #include "core/multiversion.h"
 #include "tools/rls_matrix.h"
 #include "tools/rlslms_arith.h"
+#include "tools/rlslms_kernels_avx2.h"
 
 // The loops below are written so that the compiler turns them into vector
 // code: 32 x 32 -> 64-bit products and 64-bit sums, shifts by a count that is
@@ -27,10 +28,11 @@ ORVANE_MULTIVERSION
 void LmsWeightsFast(int32_t* w, const int32_t* h, int n, int64_t g) {
   if (g == static_cast<int32_t>(g)) {
     // The usual case: a 32 x 32-bit product, which needs no 64-bit multiply.
-    const int64_t g32 = g;
-    for (int i = 0; i < n; ++i)
-      w[i] = static_cast<int32_t>(static_cast<uint32_t>(w[i]) +
-                                  static_cast<uint32_t>(static_cast<uint64_t>(h[i] * g32 + 0x8000) >> 16));
+    const int32_t g32 = static_cast<int32_t>(g);
+    for (int i = 0; i < n; ++i) {
+      const int64_t p = static_cast<int64_t>(h[i]) * static_cast<int64_t>(g32) + 0x8000;
+      w[i] = static_cast<int32_t>(static_cast<uint32_t>(w[i]) + static_cast<uint32_t>(static_cast<uint64_t>(p) >> 16));
+    }
     return;
   }
   const uint64_t ug = static_cast<uint64_t>(g);
@@ -133,7 +135,12 @@ RlsLambda MakeRlsLambda(int lambda) {
   return d;
 }
 
-const RlsLmsKernels& RlsLmsFastKernels() {
+const RlsLmsKernels& RlsLmsPortableKernels() {
   static const RlsLmsKernels k = {&DotFast, &LmsWeightsFast, &GainVectorFast, &MatrixUpdateFast};
+  return k;
+}
+
+const RlsLmsKernels& RlsLmsFastKernels() {
+  static const RlsLmsKernels& k = RlsLmsAvx2Kernels() ? *RlsLmsAvx2Kernels() : RlsLmsPortableKernels();
   return k;
 }

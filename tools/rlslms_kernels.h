@@ -36,5 +36,8 @@ struct RlsLmsKernels {
                        const RlsLambda& lambda);
 };
 
+// The AVX2 set where the processor has it, else the portable set (compiled
+// for the baseline and, where the compiler supports it, also for AVX2).
 const RlsLmsKernels& RlsLmsFastKernels();
+const RlsLmsKernels& RlsLmsPortableKernels();
 const RlsLmsKernels& RlsLmsReferenceKernels();

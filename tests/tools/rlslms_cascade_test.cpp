@@ -81,30 +81,32 @@ TEST(RlsLmsCascade, PairDecodingInvertsEncoding) {
   }
 }
 
-// The fast kernels and the reference kernels give the same residuals and
-// states, block after block, single and paired.
+// The fast kernels (and the portable ones) and the reference kernels give the
+// same residuals and states, block after block, single and paired.
 TEST(RlsLmsCascade, FastKernelsMatchReference) {
   std::mt19937 rng(3);
-  for (const RlsLmsParams& p : AllSets()) {
-    for (const SignalCase& s : kSignals) {
-      const int n = 400;
-      RlsLmsChannelState fa, fb, ra, rb;
-      for (auto* st : {&fa, &fb, &ra, &rb}) RlsLmsReset(*st, p);
-      for (int f = 0; f < 2; ++f) {
-        const auto a = s.sine ? Sine(rng, n, s.bits, f) : Noise(rng, n, s.bits);
-        const auto b = Noise(rng, n, s.bits);
-        std::vector<int32_t> outF(n), outR(n), outF2(n), outR2(n);
-        RlsLmsCascade(a.data(), outF.data(), n, fa, p, f == 0, RlsLmsDirection::kEncode, RlsLmsFastKernels());
-        RlsLmsCascade(a.data(), outR.data(), n, ra, p, f == 0, RlsLmsDirection::kEncode,
-                      RlsLmsReferenceKernels());
-        ASSERT_EQ(outF, outR) << s.name;
-        RlsLmsCascadePair(a.data(), b.data(), outF.data(), outF2.data(), n, fa, fb, p, false,
-                          RlsLmsDirection::kEncode, RlsLmsFastKernels());
-        RlsLmsCascadePair(a.data(), b.data(), outR.data(), outR2.data(), n, ra, rb, p, false,
-                          RlsLmsDirection::kEncode, RlsLmsReferenceKernels());
-        ASSERT_EQ(outF, outR) << s.name;
-        ASSERT_EQ(outF2, outR2) << s.name;
-        ASSERT_TRUE(SameState(fa, ra) && SameState(fb, rb)) << s.name;
+  for (const RlsLmsKernels* fast : {&RlsLmsFastKernels(), &RlsLmsPortableKernels()}) {
+    for (const RlsLmsParams& p : AllSets()) {
+      for (const SignalCase& s : kSignals) {
+        const int n = 400;
+        RlsLmsChannelState fa, fb, ra, rb;
+        for (auto* st : {&fa, &fb, &ra, &rb}) RlsLmsReset(*st, p);
+        for (int f = 0; f < 2; ++f) {
+          const auto a = s.sine ? Sine(rng, n, s.bits, f) : Noise(rng, n, s.bits);
+          const auto b = Noise(rng, n, s.bits);
+          std::vector<int32_t> outF(n), outR(n), outF2(n), outR2(n);
+          RlsLmsCascade(a.data(), outF.data(), n, fa, p, f == 0, RlsLmsDirection::kEncode, *fast);
+          RlsLmsCascade(a.data(), outR.data(), n, ra, p, f == 0, RlsLmsDirection::kEncode,
+                        RlsLmsReferenceKernels());
+          ASSERT_EQ(outF, outR) << s.name;
+          RlsLmsCascadePair(a.data(), b.data(), outF.data(), outF2.data(), n, fa, fb, p, false,
+                            RlsLmsDirection::kEncode, *fast);
+          RlsLmsCascadePair(a.data(), b.data(), outR.data(), outR2.data(), n, ra, rb, p, false,
+                            RlsLmsDirection::kEncode, RlsLmsReferenceKernels());
+          ASSERT_EQ(outF, outR) << s.name;
+          ASSERT_EQ(outF2, outR2) << s.name;
+          ASSERT_TRUE(SameState(fa, ra) && SameState(fb, rb)) << s.name;
+        }
       }
     }
   }

@@ -6,11 +6,22 @@
 
 #include "tools/rls_matrix.h"
 #include "tools/rlslms_kernels.h"
+#include "tools/rlslms_kernels_avx2.h"
 
 namespace {
 
-const RlsLmsKernels& Fast() { return RlsLmsFastKernels(); }
 const RlsLmsKernels& Ref() { return RlsLmsReferenceKernels(); }
+
+// Every optimised set this machine can run, by name.
+struct Variant {
+  const char* name;
+  const RlsLmsKernels* kernels;
+};
+std::vector<Variant> Variants() {
+  std::vector<Variant> v = {{"portable", &RlsLmsPortableKernels()}};
+  if (RlsLmsAvx2Kernels()) v.push_back({"avx2", RlsLmsAvx2Kernels()});
+  return v;
+}
 
 // Values of a random magnitude (1 to `bits` bits) and sign, so that small,
 // large and extreme values all occur.
@@ -34,13 +45,16 @@ TEST(RlsLmsKernels, DotAndLmsWeightsMatchReference) {
       a[i] = v.Next32(31);
       b[i] = t % 4 == 0 ? (v.rng() & 1 ? INT32_MIN : INT32_MAX) : v.Next32(31);
     }
-    ASSERT_EQ(Fast().dot(a.data(), b.data(), n), Ref().dot(a.data(), b.data(), n)) << n;
     // Step factors inside and outside 32 bits take different paths.
-    const int64_t g = t % 3 == 0 ? v.Next(31) : v.Next(63);
-    auto wf = b, wr = b;
-    Fast().lmsWeights(wf.data(), a.data(), n, g);
+    const int64_t g = t % 3 == 0 ? v.Next(63) : v.Next(31);
+    auto wr = b;
     Ref().lmsWeights(wr.data(), a.data(), n, g);
-    ASSERT_EQ(wf, wr) << "n = " << n << ", g = " << g;
+    for (const Variant& k : Variants()) {
+      ASSERT_EQ(k.kernels->dot(a.data(), b.data(), n), Ref().dot(a.data(), b.data(), n)) << k.name << ", n = " << n;
+      auto wf = b;
+      k.kernels->lmsWeights(wf.data(), a.data(), n, g);
+      ASSERT_EQ(wf, wr) << k.name << ", n = " << n << ", g = " << g;
+    }
   }
 }
 
@@ -60,9 +74,13 @@ TEST(RlsLmsKernels, GainVectorMatchesReference) {
     const auto P = RandomMatrix(v, n, t % 5 == 0 ? 64 : 62);
     std::vector<int32_t> h(32);
     for (auto& x : h) x = v.Next32(28);
-    int64_t vf[32] = {}, vr[32] = {};
-    ASSERT_EQ(Fast().gainVector(P.data(), n, h.data(), vf), Ref().gainVector(P.data(), n, h.data(), vr));
-    for (int r = 0; r < n; ++r) ASSERT_EQ(vf[r], vr[r]) << "n = " << n << ", row " << r;
+    int64_t vr[32] = {};
+    const int dr = Ref().gainVector(P.data(), n, h.data(), vr);
+    for (const Variant& k : Variants()) {
+      int64_t vf[32] = {};
+      ASSERT_EQ(k.kernels->gainVector(P.data(), n, h.data(), vf), dr) << k.name;
+      for (int r = 0; r < n; ++r) ASSERT_EQ(vf[r], vr[r]) << k.name << ", n = " << n << ", row " << r;
+    }
   }
 }
 
@@ -78,10 +96,13 @@ TEST(RlsLmsKernels, MatrixUpdateMatchesReference) {
     for (auto& x : kappa) x = v.Next32(30);
     const int shift = t % 7 == 0 ? static_cast<int>(v.rng() % 160) - 80 : static_cast<int>(v.rng() % 40) - 30;
     const RlsLambda lambda = MakeRlsLambda(t < 200 ? lambdas[t % 10] : static_cast<int>(v.rng() % 1024));
-    auto Pf = P, Pr = P;
-    Fast().matrixUpdate(Pf.data(), n, k.data(), kappa.data(), shift, lambda);
+    auto Pr = P;
     Ref().matrixUpdate(Pr.data(), n, k.data(), kappa.data(), shift, lambda);
-    ASSERT_EQ(Pf, Pr) << "n = " << n << ", shift = " << shift << ", lambda = " << lambda.lambda;
+    for (const Variant& kv : Variants()) {
+      auto Pf = P;
+      kv.kernels->matrixUpdate(Pf.data(), n, k.data(), kappa.data(), shift, lambda);
+      ASSERT_EQ(Pf, Pr) << kv.name << ", n = " << n << ", shift = " << shift << ", lambda = " << lambda.lambda;
+    }
   }
 }
 
@@ -95,9 +116,11 @@ TEST(RlsLmsKernels, LambdaDivisionIsExact) {
     const RlsLambda d = MakeRlsLambda(lambda);
     for (int t = 0; t < 40; ++t) {
       const int64_t x = t == 0 ? (int64_t{1} << 62) - 2 : t == 1 ? -(int64_t{1} << 62) + 1 : v.Next(62);
-      P[0] = x;
-      Fast().matrixUpdate(P.data(), 1, k, kappa, 0, d);
-      ASSERT_EQ(P[0], x + x / lambda) << x << " / " << lambda;
+      for (const Variant& kv : Variants()) {
+        P[0] = x;
+        kv.kernels->matrixUpdate(P.data(), 1, k, kappa, 0, d);
+        ASSERT_EQ(P[0], x + x / lambda) << kv.name << ": " << x << " / " << lambda;
+      }
     }
   }
 }
@@ -106,7 +129,10 @@ TEST(RlsLmsKernels, LambdaDivisionIsExact) {
 // elements; the rows after it are updated on the reset matrix.
 TEST(RlsLmsKernels, MatrixResetMidway) {
   const int n = 3;
-  for (const auto* k : {&Fast(), &Ref()}) {
+  auto all = Variants();
+  all.push_back({"reference", &Ref()});
+  for (const Variant& v : all) {
+    const RlsLmsKernels* k = v.kernels;
     std::vector<int64_t> P(kRlsMatrixRoom, 0);
     P[0] = 1000;
     P[1 * n + 0] = P[0 * n + 1] = (int64_t{1} << 62) - 10;  // row 1, column 0 leaves the range
@@ -117,7 +143,7 @@ TEST(RlsLmsKernels, MatrixResetMidway) {
     want[0] = RLS_DELTA;                             // row 0 was updated, then wiped by the reset
     want[1 * n + 1] = RLS_DELTA;                     // the rest of row 1 is skipped
     want[2 * n + 2] = RLS_DELTA + RLS_DELTA / 999;   // row 2 is updated on the reset matrix
-    EXPECT_EQ(P, want);
+    EXPECT_EQ(P, want) << v.name;
   }
 }
 
