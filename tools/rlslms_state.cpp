@@ -25,6 +25,7 @@ RlsLmsChannelState::RlsLmsChannelState()
       windows(kRlsLmsWindowRoom, 0) {}
 
 void RlsLmsReset(RlsLmsChannelState& s, const RlsLmsParams& p) {
+  if (!RlsLmsParamsValid(p)) return;
   const RlsLmsLayout l = RlsLmsLayoutOf(p);
   std::fill(s.weights.begin() + l.offset[1], s.weights.begin() + l.combiner, 0);
   std::fill(s.weights.begin() + l.combiner, s.weights.begin() + l.combiner + p.stageCount, kRlsLmsCombinerOne);

@@ -33,5 +33,5 @@ struct RlsLmsChannelState {
 };
 
 // RLS and LMS weights := 0, the C combiner weights := 2^24, the matrix reset,
-// all history entries := 0.
+// all history entries := 0. Nothing for a set that is not valid.
 void RlsLmsReset(RlsLmsChannelState& s, const RlsLmsParams& p);

@@ -31,8 +31,10 @@ struct SignalCase {
   bool sine;
   int bits;
 };
+// Loud wide signals reach the rare branches: a matrix reset for E > 60,
+// s_k >= 12, left shifts in the matrix update and resets in mid-row.
 const SignalCase kSignals[] = {{"sine16", true, 16}, {"noise16", false, 16}, {"sine24", true, 24},
-                               {"noise32", false, 32}};
+                               {"sine32", true, 32}, {"noise32", false, 32}};
 
 // Three frames of one channel (a reset before the first), encoded and then
 // decoded: the samples come back and both sides end in the same state.

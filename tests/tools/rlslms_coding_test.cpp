@@ -101,44 +101,53 @@ TEST(RlsLmsCoding, PairsRoundTrip) {
   }
 }
 
+// A pair whose first frame (identical channels, after a reset) took
+// difference coding.
+struct DifferencePair {
+  const RlsLmsParams p = RlsLmsLoadParams(1, 0);
+  RlsLmsChannelState sa, sb;
+  uint8_t mode = 0;
+  DifferencePair(std::mt19937& rng, int n) {
+    const auto a = Sine(rng, n, 16);
+    std::vector<int32_t> ra(n), rb(n);
+    EXPECT_EQ(RlsLmsEncodePair(a.data(), a.data(), ra.data(), rb.data(), n, sa, sb, p, true, mode, 16).jointBit, 1);
+  }
+};
+
 // Changing from difference coding to the two-channel cascade resets both RLS
 // matrices and nothing else of the state.
 TEST(RlsLmsCoding, ModeChangeResetsOnlyTheMatrices) {
   std::mt19937 rng(2);
-  const RlsLmsParams p = RlsLmsLoadParams(1, 0);
   const int n = 300;
-  RlsLmsChannelState sa, sb;
-  uint8_t mode = 0;
-  const auto a0 = Sine(rng, n, 16);
-  std::vector<int32_t> ra(n), rb(n);
-  EXPECT_EQ(RlsLmsEncodePair(a0.data(), a0.data(), ra.data(), rb.data(), n, sa, sb, p, true, mode, 16).jointBit, 1);
-
+  DifferencePair pair(rng, n);
+  const RlsLmsParams& p = pair.p;
   const auto a1 = Noise(rng, n, 16), b1 = Noise(rng, n, 16);
-  RlsLmsChannelState wantA = sa, wantB = sb;
+  RlsLmsChannelState wantA = pair.sa, wantB = pair.sb;
   RlsResetMatrix(wantA.matrix.data(), p.order[1]);
   RlsResetMatrix(wantB.matrix.data(), p.order[1]);
-  std::vector<int32_t> wa(n), wb(n);
+  std::vector<int32_t> wa(n), wb(n), ra(n), rb(n);
   RlsLmsCascadePair(a1.data(), b1.data(), wa.data(), wb.data(), n, wantA, wantB, p, false, RlsLmsDirection::kEncode);
 
-  EXPECT_EQ(RlsLmsEncodePair(a1.data(), b1.data(), ra.data(), rb.data(), n, sa, sb, p, false, mode, 16).jointBit, 0);
+  const RlsLmsPairBlocks out =
+      RlsLmsEncodePair(a1.data(), b1.data(), ra.data(), rb.data(), n, pair.sa, pair.sb, p, false, pair.mode, 16);
+  EXPECT_EQ(out.jointBit, 0);
   EXPECT_EQ(ra, wa);
   EXPECT_EQ(rb, wb);
-  EXPECT_EQ(sa.matrix, wantA.matrix);
-  EXPECT_EQ(sa.weights, wantA.weights);
+  EXPECT_EQ(pair.sa.matrix, wantA.matrix);
+  EXPECT_EQ(pair.sa.weights, wantA.weights);
 }
 
 // Both channels zero or constant: both matrices are reset, the rest of the
 // state and the pair-mode flag stay.
 TEST(RlsLmsCoding, ConstantPairResetsTheMatrices) {
   std::mt19937 rng(3);
-  const RlsLmsParams p = RlsLmsLoadParams(1, 0);
   const int n = 200;
-  RlsLmsChannelState sa, sb;
-  uint8_t mode = 0;
-  const auto a = Sine(rng, n, 16);
+  DifferencePair pair(rng, n);
+  const RlsLmsParams& p = pair.p;
+  RlsLmsChannelState& sa = pair.sa;
+  RlsLmsChannelState& sb = pair.sb;
+  uint8_t& mode = pair.mode;
   std::vector<int32_t> ra(n), rb(n);
-  RlsLmsEncodePair(a.data(), a.data(), ra.data(), rb.data(), n, sa, sb, p, true, mode, 16);
-  ASSERT_EQ(mode, 1);
   const RlsLmsChannelState before = sa;
   const std::vector<int32_t> c(n, 77), z(n, 0);
   const RlsLmsPairBlocks out = RlsLmsEncodePair(c.data(), z.data(), ra.data(), rb.data(), n, sa, sb, p, false, mode, 16);

@@ -212,6 +212,27 @@ TEST(RlsLmsRun, SecondBlockJointBitCounts) {
   }
 }
 
+// Whatever a damaged stream holds, the fields give a set the state buffers
+// can hold, and decoding with it stays inside them.
+TEST(RlsLmsRun, RandomFieldsKeepTheSetValid) {
+  std::mt19937 rng(3);
+  RlsLmsDecoderRun run(2);
+  std::vector<int32_t> x(64), y(64);
+  for (int t = 0; t < 300; ++t) {
+    std::vector<uint8_t> bytes(16);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    BitReader r;
+    InitBits(bytes.data(), bytes.size(), r);
+    run.BeginFrame(t % 7 == 0);
+    run.ReadBlockFields(r);
+    ASSERT_TRUE(RlsLmsParamsValid(run.Params()));
+    for (auto& v : x) v = static_cast<int32_t>(rng());
+    y = x;
+    run.DecodePair(0, x.data(), y.data(), 64, Kind::kNormal, Kind::kNormal);
+    run.EndFrame();
+  }
+}
+
 TEST(RlsLmsRun, ModesRateClassesAndFallbackProtocol) {
   EXPECT_EQ(RlsLmsLoadParams(5, 0), RlsLmsLoadParams(4, 0));
   EXPECT_EQ(RlsLmsLoadParams(200, 2), RlsLmsLoadParams(4, 2));
