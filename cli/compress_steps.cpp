@@ -20,7 +20,7 @@ namespace {
 void ReportEncodingFailure(int64_t result, const std::string& compressedName) {
   switch (result) {
     case -2:
-      std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(compressedName));
+      std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", compressedName.c_str());
       break;
     case -3:
       std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");
@@ -71,7 +71,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     return 1;
   }
   if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;
   }
 
@@ -80,8 +80,8 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
 
   int64_t result;
   if (ctx.verbose) {
-    std::printf("\nPCM file: %s", DisplayName(ctx.input));
-    std::printf("\nALS file: %s", DisplayName(ctx.output));
+    std::printf("\nPCM file: %s", ctx.input.c_str());
+    std::printf("\nALS file: %s", ctx.output.c_str());
     std::printf("\n\nEncoding...   0%%");
     std::fflush(stdout);
     result = EncodeWithProgress(enc);

@@ -25,6 +25,8 @@ int RunOrvane(int argc, char** argv) {
   }
   ctx.input = names.input;
   ctx.output = names.output;
+  ctx.inputIsStd = names.inputIsStd;
+  ctx.outputIsStd = names.outputIsStd;
   ctx.singleFile = names.singleFile;
   ctx.verbose = HasOption(ctx.args, "-v");
   ctx.extract = HasOption(ctx.args, "-x");

@@ -8,8 +8,10 @@
 // State of one run of the program, shared by the encoding and decoding flows.
 struct RunContext {
   ArgList args;
-  std::string input;       // name as given (kStdStreamName for "-")
-  std::string output;      // name as given or derived (kStdStreamName for "-")
+  std::string input;       // name as given ("-" for the standard input)
+  std::string output;      // name as given or derived ("-" for the standard output)
+  bool inputIsStd = false;
+  bool outputIsStd = false;
   bool singleFile = false;
   bool verbose = false;
   bool extract = false;
@@ -25,6 +27,6 @@ struct RunContext {
   std::string inputPath;
   std::string outputPath;
 
-  bool InputIsStd() const { return input == kStdStreamName; }
-  bool OutputIsStd() const { return output == kStdStreamName; }
+  bool InputIsStd() const { return inputIsStd; }
+  bool OutputIsStd() const { return outputIsStd; }
 };

@@ -10,7 +10,7 @@ int FinishRun(RunContext& ctx, int k) {
   // A spooled output is delivered whenever the run wrote it completely, as a
   // named output file would be left in place.
   if (ctx.OutputIsStd() && !ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
-    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", ctx.output.c_str());
     std::fflush(stdout);
     return 1;
   }

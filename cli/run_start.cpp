@@ -11,7 +11,7 @@ int PrepareStandardStreams(RunContext& ctx) {
   if (ctx.InputIsStd()) {
     std::string spool;
     if (!CreateTempFile(spool) || !SpoolStdinToFile(spool)) {
-      std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+      std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
       return 1;
     }
     ctx.inputPath = spool;
@@ -19,7 +19,7 @@ int PrepareStandardStreams(RunContext& ctx) {
   if (ctx.OutputIsStd()) {
     std::string spool;
     if (!CreateTempFile(spool)) {
-      std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+      std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
       return 1;
     }
     ctx.outputPath = spool;
