@@ -6,6 +6,7 @@
 
 #include "als/als_encoder.h"
 #include "cli/encoding_options.h"
+#include "cli/failure_report.h"
 #include "cli/progress.h"
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
@@ -20,7 +21,7 @@ namespace {
 void ReportEncodingFailure(int64_t result, const std::string& compressedName) {
   switch (result) {
     case -2:
-      std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", compressedName.c_str());
+      ReportWriteFailure(compressedName);
       break;
     case -3:
       std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");

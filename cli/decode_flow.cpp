@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "als/als_decoder.h"
+#include "cli/failure_report.h"
 #include "cli/mp4_runs.h"
 #include "cli/output_name.h"
 #include "cli/progress.h"
@@ -91,8 +92,7 @@ int RunDecoding(RunContext& ctx) {
   if (dec.CloseFiles() != 0 && result >= 0) result = -2;
   if (result < 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", ctx.output.c_str());
-    return 1;
+    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
   }
   const bool mismatch = result == 1;
   if (ctx.verbose) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/arguments.h"
+#include "cli/closed_pipe.h"
 #include "cli/decode_flow.h"
 #include "cli/encode_flow.h"
 #include "cli/help_text.h"
@@ -40,6 +41,7 @@ int RunOrvane(int argc, char** argv) {
   ctx.startMs = ClockMilliseconds();
 
   InstallTempFileCleanup();
+  WatchForClosedPipes();
   const int status = ctx.extract ? RunDecoding(ctx) : RunEncoding(ctx);
   RemoveAllTempFiles();
   std::fflush(stdout);

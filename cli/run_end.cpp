@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/failure_report.h"
 #include "cli/report_numbers.h"
 #include "cli/std_streams.h"
 
@@ -10,9 +11,8 @@ int FinishRun(RunContext& ctx, int k) {
   // A spooled output is delivered whenever the run wrote it completely, as a
   // named output file would be left in place.
   if (ctx.OutputIsStd() && !ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
-    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", ctx.output.c_str());
     std::fflush(stdout);
-    return 1;
+    return ReportWriteFailure(ctx.output);
   }
   if (k == 0 && ctx.deleteInput && !ctx.InputIsStd() && std::remove(ctx.input.c_str()) != 0) {
     std::fprintf(stderr, "\nUnable to delete file %s!\n", ctx.input.c_str());

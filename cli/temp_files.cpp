@@ -51,7 +51,6 @@ void InstallTempFileCleanup() {
   sigemptyset(&sa.sa_mask);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int sig : signals) sigaction(sig, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool RegisterTempFile(const std::string& path) {

@@ -6,9 +6,7 @@
 // the handler for SIGINT, SIGTERM and SIGHUP, which removes them and then
 // lets the signal end the process as usual.
 
-// Installs the exit and signal handlers once, and ignores SIGPIPE so that a
-// closed pipe shows up as a failed write instead of ending the process with
-// its temporary files left behind.
+// Installs the exit and signal handlers once.
 void InstallTempFileCleanup();
 
 // Creates an empty file of a fresh name in $TMPDIR (or /tmp) with mkstemp

@@ -35,7 +35,8 @@ def header(samples, channels, frame_length, bits=16, order=0, bs=0, js=False, ra
 
 
 NOT_VALID = "\nERROR: {name} is not a valid ALS file!\n"
-WRITE_FAILED = "\nERROR: Unable to write to {out} - disk full?\n"
+TRUNCATED = "\nDECODING ERROR: {name} is truncated or damaged!\n"
+MEMORY_FAILED = "\nERROR: Memory error!\n"
 CRC_FAILED = "\nDECODING ERROR: CRC failed for {name}\n"
 
 # (name, stream bytes, expected exit status (or a tuple of them), expected message or None,
@@ -66,8 +67,8 @@ CASES = [
     ("fixed-header-cut", header(100, 2, 2048)[:15], 2, NOT_VALID, False),
     ("sizes-cut", header(100, 2, 2048)[:25], 2, NOT_VALID, False),
     # Past the header checks: the failure comes from the preparation or the frames.
-    ("aux-size-beyond-file", header(100, 2, 2048, aux=True) + struct.pack(">I", 0xFFFFFFF0) + bytes(100), 1,
-     WRITE_FAILED, True),
+    ("aux-size-beyond-file", header(100, 2, 2048, aux=True) + struct.pack(">I", 0xFFFFFFF0) + bytes(100), 2,
+     TRUNCATED, True),
     ("crc-wrong-65536-channels", header(1, 65536, 2048, order=1023, crc=True) + struct.pack(">I", 1234) +
      bytes(65536), 2, CRC_FAILED, True),
     # Frame lengths shorter than the block-switching level can split: blocks of
@@ -75,8 +76,9 @@ CASES = [
     ("frame-1-level-5", header(10, 1, 1, bs=3) + (b"\x7f\xff\xff\xff" + bytes(40)) * 12, (0, 2), None, True),
     ("frame-3-level-5-pair", header(30, 2, 3, bs=3, js=True) + (b"\x7f\xff\xff\xff" + bytes(60)) * 12, (0, 2),
      None, True),
+    # Garbage frames soon run past the end of the file.
     ("many-garbage-frames", header(30000, 1, 1, crc=True) + struct.pack(">I", 0) +
-     bytes((i * 167 + 13) & 0xFF for i in range(40000)), 2, CRC_FAILED, True),
+     bytes((i * 167 + 13) & 0xFF for i in range(40000)), 2, TRUNCATED, True),
 ]
 
 # Streams that are valid however extreme: they must decode exactly.
@@ -179,7 +181,7 @@ def main():
         # A stream whose buffers cannot be had: 4096 channels of one 65536-sample
         # frame (a GiB of samples per buffer), each channel one zero-block byte.
         # Under an address-space limit the allocation fails, which is reported
-        # as the preparation's failure. Sanitizer runtimes need a huge address
+        # as a memory failure. Sanitizer runtimes need a huge address
         # space of their own, so they are left out.
         if not sanitized:
             name = "buffers-beyond-memory"
@@ -192,7 +194,7 @@ def main():
             else:
                 rc, err, _ = result
                 check(name, rc == 1, "exit status %d, expected 1; stderr %r" % (rc, err[-400:]))
-                text = WRITE_FAILED.format(out=out)
+                text = MEMORY_FAILED
                 check(name, text in err, "message %r missing from %r" % (text, err[-400:]))
 
     for f in failures:
