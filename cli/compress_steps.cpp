@@ -11,7 +11,7 @@
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
 #include "cli/run_end.h"
-#include "cli/same_file.h"
+#include "cli/run_start.h"
 #include "cli/verify_flow.h"
 #include "core/bgmc_tables.h"
 
@@ -66,11 +66,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     return 1;
   }
 
-  // Opening the output truncates it: never let that destroy the input.
-  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
-    return 1;
-  }
+  if (const int refused = PrepareOutputFile(ctx)) return refused;
   if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;

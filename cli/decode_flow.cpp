@@ -11,7 +11,6 @@
 #include "cli/reports.h"
 #include "cli/run_end.h"
 #include "cli/run_start.h"
-#include "cli/same_file.h"
 #include "cli/stream_report.h"
 
 namespace {
@@ -71,15 +70,10 @@ int RunDecoding(RunContext& ctx) {
     }
   }
 
-  if (ctx.singleFile) {
-    ctx.output = DecodeOutputName(ctx.input, format.fileType);
-    ctx.outputPath = ctx.output;
-  }
-  // Opening the output truncates it: never let that destroy the input.
-  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
+  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, format.fileType);
+  if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
-    return 1;
+    return refused;
   }
   if (dec.OpenOutput(ctx.outputPath.c_str()) != 0) {
     dec.CloseFiles();

@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/option_lookup.h"
+#include "cli/safe_output.h"
 
 // State of one run of the program, shared by the encoding and decoding flows.
 struct RunContext {
@@ -22,10 +23,12 @@ struct RunContext {
   int64_t startMs = 0;       // processor clock once all flags are known
   double playingTime = 0.0;  // seconds, set by the reports
 
-  // Files the codec objects actually open: the names above, or the spool
-  // files that stand in for the standard streams.
+  // Files the codec objects actually open: the names above, the spool files
+  // that stand in for the standard streams, or the temporary file the output
+  // is written into until the run has succeeded.
   std::string inputPath;
   std::string outputPath;
+  SafeOutput outputFile;
 
   bool InputIsStd() const { return inputIsStd; }
   bool OutputIsStd() const { return outputIsStd; }

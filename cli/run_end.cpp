@@ -8,11 +8,19 @@
 
 int FinishRun(RunContext& ctx, int k) {
   int status = k != 0 ? 2 : 0;
-  // A spooled output is delivered whenever the run wrote it completely, as a
-  // named output file would be left in place.
-  if (ctx.OutputIsStd() && !ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
+  // The output reaches its name, or the standard output, only after a run
+  // that fully succeeded; otherwise whatever had the name stays.
+  if (k != 0) {
+    ctx.outputFile.Discard();
+  } else if (ctx.OutputIsStd()) {
+    if (!ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
+      std::fflush(stdout);
+      return ReportWriteFailure(ctx.output);
+    }
+  } else if (!ctx.outputFile.Commit()) {
+    std::fprintf(stderr, "\nERROR: Unable to move the finished output to %s!\n", ctx.output.c_str());
     std::fflush(stdout);
-    return ReportWriteFailure(ctx.output);
+    return 1;
   }
   if (k == 0 && ctx.deleteInput && !ctx.InputIsStd() && std::remove(ctx.input.c_str()) != 0) {
     std::fprintf(stderr, "\nUnable to delete file %s!\n", ctx.input.c_str());

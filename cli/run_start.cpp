@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/same_file.h"
 #include "cli/std_streams.h"
 #include "cli/temp_files.h"
 
@@ -24,5 +25,15 @@ int PrepareStandardStreams(RunContext& ctx) {
     }
     ctx.outputPath = spool;
   }
+  return 0;
+}
+
+int PrepareOutputFile(RunContext& ctx) {
+  if (ctx.OutputIsStd()) return 0;
+  if (!ctx.InputIsStd() && IsSameFile(ctx.inputPath, ctx.output)) {
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
+    return 1;
+  }
+  ctx.outputPath = ctx.outputFile.Begin(ctx.output);
   return 0;
 }
