@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/name_guard.h"
 #include "cli/same_file.h"
 #include "cli/std_streams.h"
 #include "cli/temp_files.h"
@@ -33,6 +34,16 @@ int PrepareOutputFile(RunContext& ctx) {
   if (!ctx.InputIsStd() && IsSameFile(ctx.inputPath, ctx.output)) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;
+  }
+  // A derived encoding output is never a PCM file's name; a decoding's may be
+  // any name.
+  if (ctx.extract || !ctx.singleFile) {
+    const GuardedKind kind = GuardedOutput(ctx.output, ctx.extract);
+    if (kind != GuardedKind::kNone) {
+      std::fprintf(stderr, "\nERROR: %s is an existing %s file - it is not overwritten!\n", ctx.output.c_str(),
+                   GuardedKindName(kind));
+      return 1;
+    }
   }
   ctx.outputPath = ctx.outputFile.Begin(ctx.output);
   return 0;
