@@ -9,6 +9,7 @@
 #include "als/byte_copy.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
+#include "als/stored_header_check.h"
 #include "core/crc32.h"
 #include "io/byte_order.h"
 #include "io/sample_packing.h"
@@ -192,7 +193,11 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     return Fail(CodecFailure::kMemory, -2);
   }
 
-  // 1. PCM header bytes to the output (a verification pass only skips them).
+  // 1. PCM header bytes to the output (a verification pass only skips them),
+  // once they are known to describe the stream's audio.
+  if (h_.headerSize != kKeptOutside && h_.trailerSize != kKeptOutside &&
+      !StoredHeaderMatches(in_, headerEnd_, h_, samples_, copy_))
+    return Fail(CodecFailure::kHeaderMismatch, -2);
   if (SeekAudioFile(in_, headerEnd_, 0) != 0) return Fail(invalid, -2);
   if (h_.headerSize == kKeptOutside) {
     if (out_) {
