@@ -1,7 +1,5 @@
 #include "cli/compress_steps.h"
 
-#include "core/bgmc_tables.h"
-
 #include <cstdio>
 
 #include "als/als_encoder.h"
@@ -17,11 +15,16 @@
 
 namespace {
 
-// Message for a negative encoding result.
-void ReportEncodingFailure(int64_t result, const std::string& compressedName) {
+// Message for a negative encoding result; `why` tells the failures of code -2 apart.
+void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& ctx) {
   switch (result) {
     case -2:
-      ReportWriteFailure(compressedName);
+      if (why == CodecFailure::kMemory)
+        std::fprintf(stderr, "\nERROR: Memory error!\n");
+      else if (why == CodecFailure::kRead)
+        std::fprintf(stderr, "\nERROR: Unable to read from %s!\n", ctx.input.c_str());
+      else
+        ReportWriteFailure(ctx.output);
       break;
     case -3:
       std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");
@@ -88,7 +91,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (result < 0) {
     enc.CloseFiles();
     std::fflush(stdout);
-    ReportEncodingFailure(result, ctx.output);
+    ReportEncodingFailure(result, enc.Failure(), ctx);
     return 1;
   }
 
@@ -106,7 +109,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
   // The last buffered bytes reach the file only when it is closed.
   if (enc.CloseFiles() != 0) {
-    ReportEncodingFailure(-2, ctx.output);
+    ReportEncodingFailure(-2, CodecFailure::kWrite, ctx);
     return 1;
   }
   return FinishRun(ctx, 0);
