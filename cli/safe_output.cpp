@@ -28,6 +28,7 @@ mode_t NewFileMode() {
 const std::string& SafeOutput::Begin(const std::string& name) {
   Discard();
   target_ = path_ = name;
+  if (name.empty() || name.back() == '/') return path_;  // names no file: the open fails as it did
   struct stat st;
   const bool exists = stat(name.c_str(), &st) == 0;  // follows links
   if (exists && (!S_ISREG(st.st_mode) || access(name.c_str(), W_OK) != 0)) return path_;
