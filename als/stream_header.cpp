@@ -143,8 +143,11 @@ int64_t LastFrameLength(int64_t samples, int64_t frameLength) {
 
 int64_t MinimumFrameBytes(const StreamHeader& h) {
   const int64_t c = h.channels;
+  if (h.rlsLms) return c;
+  const int64_t bs = h.bsLevel ? BsInfoBytes(h.bsLevel) : 0;
+  if (h.mcCoding) return c + bs + (h.jointStereo ? 1 : 0);
   const int64_t fields = h.jointStereo && c > 1 ? c / 2 + c % 2 : c;
-  return c + (h.bsLevel ? fields * BsInfoBytes(h.bsLevel) : 0);
+  return c + fields * bs;
 }
 
 int64_t RandomAccessUnitCount(int64_t frames, int distance) {
