@@ -35,8 +35,8 @@ int PrepareOutputFile(RunContext& ctx) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;
   }
-  // A derived encoding output is never a PCM file's name; a decoding's may be
-  // any name.
+  // The guard is for a second name that is a source given by mistake; the
+  // name a single-file encoding derives (x.als from x.wav) is not guarded.
   if (ctx.extract || !ctx.singleFile) {
     const GuardedKind kind = GuardedOutput(ctx.output, ctx.extract);
     if (kind != GuardedKind::kNone) {
