@@ -27,5 +27,7 @@ int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {
 // lost data and is reported.
 int AlsDecoder::CloseFiles() {
   CloseOwned(in_, inOwned_);
-  return CloseOwned(out_, outOwned_) != 0 ? 1 : 0;
+  if (CloseOwned(out_, outOwned_) == 0) return 0;
+  Fail(CodecFailure::kWrite, 1);
+  return 1;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "als/als_mp4_options.h"
+#include "als/codec_failure.h"
 #include "als/codec_properties.h"
 #include "als/stream_header.h"
 #include "core/frame_decoder.h"
@@ -12,7 +13,9 @@
 
 // One decompression run: the stream header, the two files and the frame
 // loop. Without an output file it verifies: everything is decoded and the
-// CRC checked, nothing is written.
+// CRC checked, nothing is written. A stream that ends early, or whose units
+// do not have the sizes they state, fails as invalid at the first such
+// point: missing bytes are never taken for zeros.
 class AlsDecoder {
  public:
   AlsDecoder() = default;
@@ -42,6 +45,9 @@ class AlsDecoder {
   // be closed (its last bytes may be lost).
   int CloseFiles();
 
+  // Why the first failed step failed; kNone while nothing has failed.
+  CodecFailure Failure() const { return failure_; }
+
   const StreamHeader& Header() const { return h_; }
   int64_t Frames() const { return frames_; }
   const std::vector<uint32_t>& UnitSizes() const { return unitSizes_; }
@@ -49,6 +55,16 @@ class AlsDecoder {
  private:
   bool CheckAgainstFileLength() const;
   bool AllocateBuffers();
+  // Keeps the first failure's cause; returns `code` for the caller to return.
+  int64_t Fail(CodecFailure why, int64_t code) {
+    if (failure_ == CodecFailure::kNone) failure_ = why;
+    return code;
+  }
+  // Random-access units: each must end exactly where its stated size says.
+  bool StartUnit(int64_t frameIndex);
+  bool UnitEndsHere() const;
+  // True when a unit of `size` bytes starting at frame `frameIndex` can hold its frames.
+  bool UnitCanHold(uint32_t size, int64_t frameIndex) const;
 
   StreamHeader h_;
   bool headerRead_ = false;
@@ -65,6 +81,8 @@ class AlsDecoder {
   uint32_t crc_ = 0;
   bool crcMismatch_ = false;
   int64_t nextFrame_ = 0;
+  CodecFailure failure_ = CodecFailure::kNone;
+  int64_t unitEnd_ = -1;          // stream position the open unit must end at
 
   AudioFile* in_ = nullptr;
   AudioFile* out_ = nullptr;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "als/codec_failure.h"
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
 #include "core/frame_encoder.h"
@@ -82,11 +83,22 @@ class AlsEncoder {
   // Closes the files this object opened; non-zero when closing one failed.
   int CloseFiles();
 
+  // Why the first failed step failed (a write, a read of the input, memory);
+  // kNone while nothing has failed.
+  CodecFailure Failure() const { return failure_; }
+
  private:
   bool AllocateBuffers();
   int StartRandomAccessUnit();
   int EndFrame(int64_t frameBytes);
   bool PatchUnitSize();
+  // Keeps the first failure's cause; returns `code` for the caller to return.
+  int64_t Fail(CodecFailure why, int64_t code) {
+    if (failure_ == CodecFailure::kNone) failure_ = why;
+    return code;
+  }
+  // Cause of a failed copy from the input: a short read, or the output's write.
+  CodecFailure CopyFailure() const { return AudioFileEof(in_) ? CodecFailure::kRead : CodecFailure::kWrite; }
 
   EncoderSettings s_;
   DerivedStream d_;
@@ -98,6 +110,7 @@ class AlsEncoder {
   bool mp4_ = false;
   bool oafi_ = false;
 
+  CodecFailure failure_ = CodecFailure::kNone;
   bool headerWritten_ = false;
   int64_t trailerPos_ = 0;      // output position of the trailer placeholder
   uint32_t crc_ = 0;

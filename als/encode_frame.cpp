@@ -68,7 +68,8 @@ int AlsEncoder::EncodeFrame() {
       readPtrs_[input] = coder_.ChannelData(static_cast<int>(c)) + done;
     }
     const int64_t bytes = int64_t(C) * k * bps;
-    if (ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_) != bytes) return 1;
+    if (ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_) != bytes)
+      return static_cast<int>(Fail(CodecFailure::kRead, 1));
     if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
   }
 
@@ -80,7 +81,7 @@ int AlsEncoder::EncodeFrame() {
   try {
     rc = coder_.EncodeFrame(n, raFrame, frameBytes_);
   } catch (const std::bad_alloc&) {
-    return 1;
+    return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
   if (rc != 0) return 1;
   if (!frameBytes_.empty() && WriteItems(frameBytes_.data(), 1, frameBytes_.size(), out_) != frameBytes_.size())

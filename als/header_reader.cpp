@@ -9,6 +9,7 @@
 #include "als/byte_copy.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
+#include "als/stored_header_check.h"
 #include "core/crc32.h"
 #include "io/byte_order.h"
 #include "io/sample_packing.h"
@@ -26,29 +27,37 @@ bool Take(uint64_t& avail, uint64_t part) {
 
 bool FitsInt64(uint64_t v) { return v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()); }
 
+// Cause of a failed copy from `from`: a short read means the bytes are not
+// there, anything else is the output's.
+CodecFailure CopyFailure(AudioFile* from) {
+  return AudioFileEof(from) ? CodecFailure::kInvalidStream : CodecFailure::kWrite;
+}
+
 // Copies `size` bytes at `offset` of the file `path` to `out`: the PCM header
 // or trailer of a stream rebuilt from an MP4 file, which stay in that file.
-bool CopyFromSource(const std::string& path, uint64_t offset, uint64_t size, AudioFile* out,
-                    std::vector<uint8_t>& buffer) {
-  if (size == 0) return true;
-  if (!FitsInt64(offset) || !FitsInt64(size)) return false;
+CodecFailure CopyFromSource(const std::string& path, uint64_t offset, uint64_t size, AudioFile* out,
+                            std::vector<uint8_t>& buffer) {
+  if (size == 0) return CodecFailure::kNone;
+  if (!FitsInt64(offset) || !FitsInt64(size)) return CodecFailure::kInvalidStream;
   AudioFile* src = nullptr;
-  if (OpenAudioFileForReading(path.c_str(), &src) != 0) return false;
+  if (OpenAudioFileForReading(path.c_str(), &src) != 0) return CodecFailure::kRead;
   const int64_t length = AudioFileSize(src);
-  const bool ok = length >= 0 && static_cast<uint64_t>(length) >= offset &&
-                  static_cast<uint64_t>(length) - offset >= size &&
-                  SeekAudioFile(src, static_cast<int64_t>(offset), 0) == 0 &&
-                  CopyFileBytes(src, out, static_cast<int64_t>(size), buffer);
+  CodecFailure result = CodecFailure::kNone;
+  if (length < 0 || static_cast<uint64_t>(length) < offset || static_cast<uint64_t>(length) - offset < size ||
+      SeekAudioFile(src, static_cast<int64_t>(offset), 0) != 0)
+    result = CodecFailure::kInvalidStream;
+  else if (!CopyFileBytes(src, out, static_cast<int64_t>(size), buffer))
+    result = CopyFailure(src);
   CloseAudioFile(src);
-  return ok;
+  return result;
 }
 
 }  // namespace
 
 // A stream must be able to hold what its header announces: the PCM header
-// and trailer, the CRC, the unit table and at least one byte per channel and
-// frame (every block takes a byte). Checking this first means a damaged or
-// hostile header is refused before any buffer is sized by it.
+// and trailer, the CRC, the unit table and the fewest bytes its frames can
+// take. Checking this first means a damaged or hostile header is refused
+// before any buffer is sized by it.
 bool AlsDecoder::CheckAgainstFileLength() const {
   const int64_t length = AudioFileSize(in_);
   if (length < headerEnd_) return false;
@@ -59,7 +68,7 @@ bool AlsDecoder::CheckAgainstFileLength() const {
   if (h_.randomAccess > 0 && (h_.raFlag == 1 || h_.raFlag == 2) &&
       !Take(avail, 4 * static_cast<uint64_t>(units_)))
     return false;
-  return static_cast<uint64_t>(frames_) <= avail / h_.channels;
+  return static_cast<uint64_t>(frames_) <= avail / static_cast<uint64_t>(MinimumFrameBytes(h_));
 }
 
 int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts) {
@@ -174,31 +183,41 @@ bool AlsDecoder::AllocateBuffers() {
 
 int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (!headerRead_ || prepared_) return -2;
+  const CodecFailure invalid = CodecFailure::kInvalidStream;
   const uint64_t headerBytes = h_.headerSize == kKeptOutside ? opts.headerSize : h_.headerSize;
   const uint64_t trailerBytes = h_.trailerSize == kKeptOutside ? opts.trailerSize : h_.trailerSize;
   try {
     const uint64_t most = std::max<uint64_t>({headerBytes, trailerBytes, 4 * static_cast<uint64_t>(units_), 4});
     copy_.assign(static_cast<size_t>(std::min<uint64_t>(most, kCopyBufferBytes)), 0);
   } catch (const std::bad_alloc&) {
-    return -2;
+    return Fail(CodecFailure::kMemory, -2);
   }
 
-  // 1. PCM header bytes to the output (a verification pass only skips them).
-  if (SeekAudioFile(in_, headerEnd_, 0) != 0) return -2;
+  // 1. PCM header bytes to the output (a verification pass only skips them),
+  // once they are known to describe the stream's audio.
+  if (h_.headerSize != kKeptOutside && h_.trailerSize != kKeptOutside &&
+      !StoredHeaderMatches(in_, headerEnd_, h_, samples_, copy_))
+    return Fail(CodecFailure::kHeaderMismatch, -2);
+  if (SeekAudioFile(in_, headerEnd_, 0) != 0) return Fail(invalid, -2);
   if (h_.headerSize == kKeptOutside) {
-    if (out_ && !CopyFromSource(opts.sourcePath, opts.headerOffset, opts.headerSize, out_, copy_)) return -2;
-  } else if (out_ ? !CopyFileBytes(in_, out_, h_.headerSize, copy_) : !SkipFileBytes(in_, h_.headerSize)) {
-    return -2;
+    if (out_) {
+      const CodecFailure copied = CopyFromSource(opts.sourcePath, opts.headerOffset, opts.headerSize, out_, copy_);
+      if (copied != CodecFailure::kNone) return Fail(copied, -2);
+    }
+  } else if (!out_) {
+    if (!SkipFileBytes(in_, h_.headerSize)) return Fail(invalid, -2);
+  } else if (!CopyFileBytes(in_, out_, h_.headerSize, copy_)) {
+    return Fail(CopyFailure(in_), -2);
   }
   // 2. The trailer waits until the last frame.
   if (h_.trailerSize != kKeptOutside) {
     trailerPos_ = TellAudioFile(in_);
-    if (trailerPos_ < 0 || !SkipFileBytes(in_, h_.trailerSize)) return -2;
+    if (trailerPos_ < 0 || !SkipFileBytes(in_, h_.trailerSize)) return Fail(invalid, -2);
   }
   // 3. CRC.
   if (h_.crcEnabled) {
     uint8_t crc[4];
-    if (!ReadExactly(crc, 4, in_)) return -2;
+    if (!ReadExactly(crc, 4, in_)) return Fail(invalid, -2);
     storedCrc_ = LoadU32BE(crc);
     InitCrcTable();
     crc_ = kCrcStart;
@@ -208,27 +227,35 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     try {
       unitSizes_.resize(static_cast<size_t>(units_));
     } catch (const std::bad_alloc&) {
-      return -2;
+      return Fail(CodecFailure::kMemory, -2);
     }
     const size_t perChunk = copy_.size() / 4;
     for (size_t done = 0; done < unitSizes_.size();) {
       const size_t n = std::min(perChunk, unitSizes_.size() - done);
-      if (!ReadExactly(copy_.data(), 4 * n, in_)) return -2;
-      for (size_t i = 0; i < n; ++i) unitSizes_[done + i] = LoadU32BE(copy_.data() + 4 * i);
+      if (!ReadExactly(copy_.data(), 4 * n, in_)) return Fail(invalid, -2);
+      for (size_t i = 0; i < n; ++i) {
+        unitSizes_[done + i] = LoadU32BE(copy_.data() + 4 * i);
+        if (!UnitCanHold(unitSizes_[done + i], int64_t(done + i) * h_.randomAccess)) return Fail(invalid, -2);
+      }
       done += n;
     }
   }
   // 5. Auxiliary data is not used.
   if (h_.auxData) {
     uint8_t size[4];
-    if (!ReadExactly(size, 4, in_)) return -2;
+    if (!ReadExactly(size, 4, in_)) return Fail(invalid, -2);
     const uint32_t aux = LoadU32BE(size);
-    if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return -2;
+    if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return Fail(invalid, -2);
   }
-  // 6. Buffers, and the frames start here.
+  // 6. The frames start here. The first unit's size, when it stands in
+  // front of the unit, is looked at before the buffers are sized by the
+  // header: a unit too short for its frames makes the stream invalid.
   if (frames_ > 0) {
-    if (!AllocateBuffers()) return -2;
     window_.Attach(in_);
+    if (h_.randomAccess > 0 && h_.raFlag == 1 &&
+        (window_.Ensure(4) < 4 || !UnitCanHold(LoadU32BE(window_.Data()), 0)))
+      return Fail(invalid, -2);
+    if (!AllocateBuffers()) return Fail(CodecFailure::kMemory, -2);
   }
   prepared_ = true;
   nextFrame_ = 0;
@@ -240,10 +267,14 @@ int64_t AlsDecoder::FinishDecoding(const AlsMp4Options& opts) {
   int64_t trailer;
   if (h_.trailerSize != kKeptOutside) {
     trailer = h_.trailerSize;
-    if (out_ && (SeekAudioFile(in_, trailerPos_, 0) != 0 || !CopyFileBytes(in_, out_, trailer, copy_))) return -1;
+    if (out_ && SeekAudioFile(in_, trailerPos_, 0) != 0) return Fail(CodecFailure::kInvalidStream, -1);
+    if (out_ && !CopyFileBytes(in_, out_, trailer, copy_)) return Fail(CopyFailure(in_), -1);
   } else {
     trailer = static_cast<int64_t>(opts.trailerSize);
-    if (out_ && !CopyFromSource(opts.sourcePath, opts.trailerOffset, opts.trailerSize, out_, copy_)) return -1;
+    if (out_) {
+      const CodecFailure copied = CopyFromSource(opts.sourcePath, opts.trailerOffset, opts.trailerSize, out_, copy_);
+      if (copied != CodecFailure::kNone) return Fail(copied, -1);
+    }
   }
   crcMismatch_ = h_.crcEnabled && static_cast<uint32_t>(~crc_) != storedCrc_;
   return trailer;

@@ -70,7 +70,7 @@ int64_t AlsEncoder::WriteHeader() {
   if (!in_ || !out_ || headerWritten_) return kHeaderWriteFailed;
   const int rc = DeriveStream(s_, oafi_, d_);
   if (rc != 0) return rc;
-  if (!AllocateBuffers()) return kHeaderMemoryError;
+  if (!AllocateBuffers()) return Fail(CodecFailure::kMemory, kHeaderMemoryError);
   if (!mp4_ && static_cast<uint64_t>(s_.samples) >= kKeptOutside) return kTooManySamples;
 
   const StreamHeader& h = d_.header;
@@ -82,7 +82,7 @@ int64_t AlsEncoder::WriteHeader() {
   if (oafi_) {
     if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kHeaderWriteFailed;
   } else if (!CopyFileBytes(in_, out_, d_.headerBytes, scratch_)) {
-    return kHeaderWriteFailed;
+    return Fail(CopyFailure(), kHeaderWriteFailed);
   }
 
   trailerPos_ = TellAudioFile(out_);
@@ -109,7 +109,7 @@ int64_t AlsEncoder::FinishEncoding() {
   if (oafi_) {
     SeekAudioFile(in_, s_.trailerSize, 1);
   } else if (!CopyFileBytes(in_, out_, d_.trailerBytes, scratch_)) {
-    return -1;
+    return Fail(CopyFailure(), -1);
   }
   if (h.crcEnabled && WriteU32BE(~crc_, out_) != 1) return -1;
   if (d_.raDistance > 0 && h.raFlag == 2) {

@@ -3,6 +3,7 @@
 #include "als/header_constants.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/bs_info.h"
 #include "io/byte_order.h"
 
 namespace {
@@ -138,6 +139,15 @@ int64_t LastFrameLength(int64_t samples, int64_t frameLength) {
   if (frameLength <= 0) return 0;
   const int64_t rest = samples % frameLength;
   return rest ? rest : frameLength;
+}
+
+int64_t MinimumFrameBytes(const StreamHeader& h) {
+  const int64_t c = h.channels;
+  if (h.rlsLms) return c;
+  const int64_t bs = h.bsLevel ? BsInfoBytes(h.bsLevel) : 0;
+  if (h.mcCoding) return c + bs + (h.jointStereo ? 1 : 0);
+  const int64_t fields = h.jointStereo && c > 1 ? c / 2 + c % 2 : c;
+  return c + fields * bs;
 }
 
 int64_t RandomAccessUnitCount(int64_t frames, int distance) {

@@ -1,14 +1,9 @@
 #include "cli/arguments.h"
 
-const char* const kStdStreamName = " ";
-
-const char* DisplayName(const std::string& name) { return name == kStdStreamName ? "-" : name.c_str(); }
-
 namespace {
 
 bool IsDash(const std::string& s) { return s == "-"; }
 bool IsOptionText(const std::string& s) { return !s.empty() && s[0] == '-' && s != "-"; }
-std::string FileName(const std::string& s) { return IsDash(s) ? std::string(kStdStreamName) : s; }
 
 }  // namespace
 
@@ -39,7 +34,9 @@ Arguments ParseArguments(const ArgList& args) {
     return out;
   }
   out.action = ArgAction::kRun;
-  out.input = FileName(before);
-  out.output = FileName(last);
+  out.input = before;
+  out.output = last;
+  out.inputIsStd = IsDash(before);
+  out.outputIsStd = IsDash(last);
   return out;
 }

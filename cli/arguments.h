@@ -3,20 +3,17 @@
 
 #include "cli/option_lookup.h"
 
-// Name that stands for the standard input or output once a lone "-" has been
-// read from the command line.
-extern const char* const kStdStreamName;
-
-// Name to show the user for a file: "-" for the standard stream.
-const char* DisplayName(const std::string& name);
-
 enum class ArgAction { kRun, kUsage, kHelp };
 
 // The command line divided into file names.
 struct Arguments {
   ArgAction action = ArgAction::kUsage;
-  std::string input;        // kStdStreamName for "-"
-  std::string output;       // empty in single-file mode; kStdStreamName for "-"
+  std::string input;        // "-" for the standard input
+  std::string output;       // empty in single-file mode; "-" for the standard output
+  // A lone "-" stands for a standard stream; the flags say so, so that every
+  // other name, " " included, is an ordinary file.
+  bool inputIsStd = false;
+  bool outputIsStd = false;
   bool singleFile = false;  // output name to be derived from the input name
 };
 

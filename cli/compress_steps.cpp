@@ -1,26 +1,30 @@
 #include "cli/compress_steps.h"
 
-#include "core/bgmc_tables.h"
-
 #include <cstdio>
 
 #include "als/als_encoder.h"
 #include "cli/encoding_options.h"
+#include "cli/failure_report.h"
 #include "cli/progress.h"
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
 #include "cli/run_end.h"
-#include "cli/same_file.h"
+#include "cli/run_start.h"
 #include "cli/verify_flow.h"
 #include "core/bgmc_tables.h"
 
 namespace {
 
-// Message for a negative encoding result.
-void ReportEncodingFailure(int64_t result, const std::string& compressedName) {
+// Message for a negative encoding result; `why` tells the failures of code -2 apart.
+void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& ctx) {
   switch (result) {
     case -2:
-      std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(compressedName));
+      if (why == CodecFailure::kMemory)
+        std::fprintf(stderr, "\nERROR: Memory error!\n");
+      else if (why == CodecFailure::kRead)
+        std::fprintf(stderr, "\nERROR: Unable to read from %s!\n", ctx.input.c_str());
+      else
+        ReportWriteFailure(ctx.output);
       break;
     case -3:
       std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");
@@ -65,13 +69,9 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     return 1;
   }
 
-  // Opening the output truncates it: never let that destroy the input.
-  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
-    return 1;
-  }
+  if (const int refused = PrepareOutputFile(ctx)) return refused;
   if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;
   }
 
@@ -80,8 +80,8 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
 
   int64_t result;
   if (ctx.verbose) {
-    std::printf("\nPCM file: %s", DisplayName(ctx.input));
-    std::printf("\nALS file: %s", DisplayName(ctx.output));
+    std::printf("\nPCM file: %s", ctx.input.c_str());
+    std::printf("\nALS file: %s", ctx.output.c_str());
     std::printf("\n\nEncoding...   0%%");
     std::fflush(stdout);
     result = EncodeWithProgress(enc);
@@ -91,7 +91,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (result < 0) {
     enc.CloseFiles();
     std::fflush(stdout);
-    ReportEncodingFailure(result, ctx.output);
+    ReportEncodingFailure(result, enc.Failure(), ctx);
     return 1;
   }
 
@@ -109,7 +109,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
   // The last buffered bytes reach the file only when it is closed.
   if (enc.CloseFiles() != 0) {
-    ReportEncodingFailure(-2, ctx.output);
+    ReportEncodingFailure(-2, CodecFailure::kWrite, ctx);
     return 1;
   }
   return FinishRun(ctx, 0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "als/als_decoder.h"
+#include "cli/failure_report.h"
 #include "cli/mp4_runs.h"
 #include "cli/output_name.h"
 #include "cli/progress.h"
@@ -10,7 +11,6 @@
 #include "cli/reports.h"
 #include "cli/run_end.h"
 #include "cli/run_start.h"
-#include "cli/same_file.h"
 #include "cli/stream_report.h"
 
 namespace {
@@ -21,8 +21,8 @@ int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContex
   const int64_t frames = dec.PrepareDecoding(opts);
   if (frames < 0) return frames;
   if (frames > 0) {
-    std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", DisplayName(ctx.input));
-    std::printf("\nPCM file: %s\n", DisplayName(ctx.output));
+    std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", ctx.input.c_str());
+    std::printf("\nPCM file: %s\n", ctx.output.c_str());
     std::printf("\nDecoding...   0%%");
     std::fflush(stdout);
     ProgressDisplay progress(frames, stdout);
@@ -49,19 +49,19 @@ int RunDecoding(RunContext& ctx) {
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
   if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
     return 1;
   }
   AudioFormat format;
   CodecProperties props;
   if (dec.ReadHeader(format, props, opts) != 0) {
     dec.CloseFiles();
-    std::fprintf(stderr, "\nERROR: %s is not a valid ALS file!\n", DisplayName(ctx.input));
+    std::fprintf(stderr, "\nERROR: %s is not a valid ALS file!\n", ctx.input.c_str());
     return 2;
   }
   ctx.playingTime = PlayingTime(format);
   if (ctx.verbose) {
-    if (ctx.infoOnly) std::printf("\nInfo on %s\n", DisplayName(ctx.input));
+    if (ctx.infoOnly) std::printf("\nInfo on %s\n", ctx.input.c_str());
     PrintStreamProperties(stdout, format, props, ctx.mp4, opts);
     if (ctx.infoOnly) {
       dec.CloseFiles();
@@ -70,19 +70,14 @@ int RunDecoding(RunContext& ctx) {
     }
   }
 
-  if (ctx.singleFile) {
-    ctx.output = DecodeOutputName(ctx.input, format.fileType);
-    ctx.outputPath = ctx.output;
-  }
-  // Opening the output truncates it: never let that destroy the input.
-  if (!ctx.InputIsStd() && !ctx.OutputIsStd() && IsSameFile(ctx.inputPath, ctx.outputPath)) {
+  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, format.fileType);
+  if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
-    return 1;
+    return refused;
   }
   if (dec.OpenOutput(ctx.outputPath.c_str()) != 0) {
     dec.CloseFiles();
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
     return 1;
   }
 
@@ -91,14 +86,13 @@ int RunDecoding(RunContext& ctx) {
   if (dec.CloseFiles() != 0 && result >= 0) result = -2;
   if (result < 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(ctx.output));
-    return 1;
+    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
   }
   const bool mismatch = result == 1;
   if (ctx.verbose) {
     PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
   } else if (mismatch && props.crcEnabled) {
-    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", DisplayName(ctx.input));
+    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", ctx.input.c_str());
   }
   return FinishRun(ctx, mismatch ? 1 : 0);
 }

@@ -21,17 +21,17 @@ int RunEncoding(RunContext& ctx) {
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
   if (enc.OpenInput(ctx.inputPath.c_str()) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.input));
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
     return 1;
   }
   if (HasOption(ctx.args, "-R")) ApplyRawFormatOptions(ctx.args, enc);
   AudioFormat format;
   if (enc.AnalyseInput(format) != 0) {
-    std::fprintf(stderr, "\nFile type of %s is not supported!\n", DisplayName(ctx.input));
+    std::fprintf(stderr, "\nFile type of %s is not supported!\n", ctx.input.c_str());
     return 2;
   }
   if (ctx.infoOnly) {
-    PrintPcmProperties(stdout, DisplayName(ctx.input), format);
+    PrintPcmProperties(stdout, ctx.input.c_str(), format);
     std::fflush(stdout);
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/arguments.h"
+#include "cli/closed_pipe.h"
 #include "cli/decode_flow.h"
 #include "cli/encode_flow.h"
 #include "cli/help_text.h"
@@ -25,6 +26,8 @@ int RunOrvane(int argc, char** argv) {
   }
   ctx.input = names.input;
   ctx.output = names.output;
+  ctx.inputIsStd = names.inputIsStd;
+  ctx.outputIsStd = names.outputIsStd;
   ctx.singleFile = names.singleFile;
   ctx.verbose = HasOption(ctx.args, "-v");
   ctx.extract = HasOption(ctx.args, "-x");
@@ -38,6 +41,7 @@ int RunOrvane(int argc, char** argv) {
   ctx.startMs = ClockMilliseconds();
 
   InstallTempFileCleanup();
+  WatchForClosedPipes();
   const int status = ctx.extract ? RunDecoding(ctx) : RunEncoding(ctx);
   RemoveAllTempFiles();
   std::fflush(stdout);

@@ -4,12 +4,15 @@
 
 #include "cli/arguments.h"
 #include "cli/option_lookup.h"
+#include "cli/safe_output.h"
 
 // State of one run of the program, shared by the encoding and decoding flows.
 struct RunContext {
   ArgList args;
-  std::string input;       // name as given (kStdStreamName for "-")
-  std::string output;      // name as given or derived (kStdStreamName for "-")
+  std::string input;       // name as given ("-" for the standard input)
+  std::string output;      // name as given or derived ("-" for the standard output)
+  bool inputIsStd = false;
+  bool outputIsStd = false;
   bool singleFile = false;
   bool verbose = false;
   bool extract = false;
@@ -20,11 +23,13 @@ struct RunContext {
   int64_t startMs = 0;       // processor clock once all flags are known
   double playingTime = 0.0;  // seconds, set by the reports
 
-  // Files the codec objects actually open: the names above, or the spool
-  // files that stand in for the standard streams.
+  // Files the codec objects actually open: the names above, the spool files
+  // that stand in for the standard streams, or the temporary file the output
+  // is written into until the run has succeeded.
   std::string inputPath;
   std::string outputPath;
+  SafeOutput outputFile;
 
-  bool InputIsStd() const { return input == kStdStreamName; }
-  bool OutputIsStd() const { return output == kStdStreamName; }
+  bool InputIsStd() const { return inputIsStd; }
+  bool OutputIsStd() const { return outputIsStd; }
 };

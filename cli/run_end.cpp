@@ -2,15 +2,23 @@
 
 #include <cstdio>
 
+#include "cli/failure_report.h"
 #include "cli/report_numbers.h"
 #include "cli/std_streams.h"
 
 int FinishRun(RunContext& ctx, int k) {
   int status = k != 0 ? 2 : 0;
-  // A spooled output is delivered whenever the run wrote it completely, as a
-  // named output file would be left in place.
-  if (ctx.OutputIsStd() && !ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
-    std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", DisplayName(ctx.output));
+  // The output reaches its name, or the standard output, only after a run
+  // that fully succeeded; otherwise whatever had the name stays.
+  if (k != 0) {
+    ctx.outputFile.Discard();
+  } else if (ctx.OutputIsStd()) {
+    if (!ctx.outputPath.empty() && !CopyFileToStdout(ctx.outputPath)) {
+      std::fflush(stdout);
+      return ReportWriteFailure(ctx.output);
+    }
+  } else if (!ctx.outputFile.Commit()) {
+    std::fprintf(stderr, "\nERROR: Unable to move the finished output to %s!\n", ctx.output.c_str());
     std::fflush(stdout);
     return 1;
   }

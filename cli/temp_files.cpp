@@ -10,7 +10,7 @@ namespace {
 
 // Fixed storage: the signal handler may only read plain memory and call
 // async-signal-safe functions such as unlink.
-constexpr int kSlots = 4;
+constexpr int kSlots = 8;
 constexpr size_t kPathMax = 4096;
 char g_paths[kSlots][kPathMax];
 volatile std::sig_atomic_t g_used[kSlots];
@@ -39,6 +39,25 @@ const char* TempDirectory() {
   return "/tmp";
 }
 
+// Holds SIGINT, SIGTERM and SIGHUP back for its lifetime.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGHUP);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+  }
+  ~CleanupSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 }  // namespace
 
 void InstallTempFileCleanup() {
@@ -51,7 +70,6 @@ void InstallTempFileCleanup() {
   sigemptyset(&sa.sa_mask);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int sig : signals) sigaction(sig, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool RegisterTempFile(const std::string& path) {
@@ -66,30 +84,32 @@ bool RegisterTempFile(const std::string& path) {
   return false;
 }
 
-bool CreateTempFile(std::string& path) {
-  std::string name = std::string(TempDirectory()) + "/orvane20-XXXXXX";
-  // Block the cleanup signals while the file exists but is not registered yet.
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
-  sigaddset(&block, SIGHUP);
-  sigprocmask(SIG_BLOCK, &block, &old);
+bool CreateTempFileIn(const std::string& folder, std::string& path) {
+  std::string name = folder + "/orvane20-XXXXXX";
+  // The file must not exist unregistered when a cleanup signal arrives.
+  CleanupSignalsBlocked blocked;
   const int fd = mkstemp(&name[0]);
-  bool ok = fd >= 0;
-  if (ok) {
-    close(fd);
-    ok = RegisterTempFile(name);
-    if (!ok) unlink(name.c_str());
+  if (fd < 0) return false;
+  close(fd);
+  if (!RegisterTempFile(name)) {
+    unlink(name.c_str());
+    return false;
   }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (ok) path = name;
-  return ok;
+  path = name;
+  return true;
 }
+
+bool CreateTempFile(std::string& path) { return CreateTempFileIn(TempDirectory(), path); }
 
 void RemoveTempFile(const std::string& path) {
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i] && path == g_paths[i]) RemoveSlot(i);
+  }
+}
+
+void ReleaseTempFile(const std::string& path) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_used[i] && path == g_paths[i]) g_used[i] = 0;
   }
 }
 

@@ -41,7 +41,7 @@ int VerifyEncoding(RunContext& ctx, AlsEncoder& enc) {
   }
   AlsDecoder dec;
   if (dec.OpenInput(ctx.outputPath.c_str(), false) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.output.c_str());
     return -1;
   }
   AudioFormat format;
@@ -49,7 +49,7 @@ int VerifyEncoding(RunContext& ctx, AlsEncoder& enc) {
   AlsMp4Options opts;
   if (dec.ReadHeader(format, props, opts) != 0) {
     dec.CloseFiles();
-    std::fprintf(stderr, "\nERROR: %s is not a valid ALS file!\n", DisplayName(ctx.output));
+    std::fprintf(stderr, "\nERROR: %s is not a valid ALS file!\n", ctx.output.c_str());
     return -2;
   }
   // Without a CRC in the stream the decoded file itself is compared with the input.

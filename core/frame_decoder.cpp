@@ -28,19 +28,21 @@ struct FrameDecoder::State {
 
   uint8_t Peek(InputWindow& in) { return in.Ensure(1) ? in.Data()[0] : 0; }
 
-  uint32_t ReadBsInfo(InputWindow& in) {
+  // False when the stream ends inside the field.
+  bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
     const int bytes = BsInfoBytes(cfg.bsLevel);
-    const size_t avail = in.Ensure(static_cast<size_t>(bytes));
-    uint32_t bs = 0;
-    for (int i = 0; i < bytes; ++i)
-      bs |= static_cast<uint32_t>(static_cast<size_t>(i) < avail ? in.Data()[i] : 0) << (24 - 8 * i);
-    in.Consume(std::min(avail, static_cast<size_t>(bytes)));
-    return bs;
+    if (in.Ensure(static_cast<size_t>(bytes)) < static_cast<size_t>(bytes)) return false;
+    bs = 0;
+    for (int i = 0; i < bytes; ++i) bs |= static_cast<uint32_t>(in.Data()[i]) << (24 - 8 * i);
+    in.Consume(static_cast<size_t>(bytes));
+    return true;
   }
 
   // Parses the next block through the read-ahead window, widening it when a
-  // block turns out longer than the usual bound.
-  void Parse(InputWindow& in, int len, bool ra) {
+  // block turns out longer than the usual bound. False when the block needs
+  // bytes the stream does not have (it is truncated, or damaged so that the
+  // block seems far longer than any block can be).
+  bool Parse(InputWindow& in, int len, bool ra) {
     const size_t bound = BlockBufferBound(cfg, len);
     size_t want = bound;
     for (;;) {
@@ -52,13 +54,14 @@ struct FrameDecoder::State {
         continue;
       }
       in.Consume(std::min(used, avail));
-      return;
+      return !overrun;
     }
   }
 
-  void DecodeBlock(InputWindow& in, int32_t* x, int len, bool ra) {
-    Parse(in, len, ra);
+  bool DecodeBlock(InputWindow& in, int32_t* x, int len, bool ra) {
+    if (!Parse(in, len, ra)) return false;
     ReconstructBlock(info, x, len, ra, cof.data(), saved.data());
+    return true;
   }
 };
 
@@ -91,7 +94,8 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   int lengths[kMaxBlocksPerFrame];
   for (int c = 0; c < C;) {
     const bool pairCandidate = cfg.jointStereo && c % 2 == 0 && c < C - 1;
-    const uint32_t bs = cfg.bsLevel ? s.ReadBsInfo(in) : 0;
+    uint32_t bs = 0;
+    if (cfg.bsLevel && !s.ReadBsInfo(in, bs)) return 1;
     const int blocks = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
     if (pairCandidate && !(bs & kBsIndependent)) {
       int32_t* xa = s.Channel(c);
@@ -101,18 +105,17 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
         const int len = lengths[b];
         const bool ra = raFrame && b == 0;
         if (IsDifferenceBlockByte(s.Peek(in))) {
-          s.DecodeBlock(in, d, len, ra);
-          s.DecodeBlock(in, xb, len, ra);
+          if (!s.DecodeBlock(in, d, len, ra) || !s.DecodeBlock(in, xb, len, ra)) return 1;
           for (int i = 0; i < len; ++i)
             xa[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(d[i]));
         } else {
-          s.DecodeBlock(in, xa, len, ra);
+          if (!s.DecodeBlock(in, xa, len, ra)) return 1;
           if (IsDifferenceBlockByte(s.Peek(in))) {
-            s.DecodeBlock(in, d, len, ra);
+            if (!s.DecodeBlock(in, d, len, ra)) return 1;
             for (int i = 0; i < len; ++i)
               xb[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(xa[i]));
           } else {
-            s.DecodeBlock(in, xb, len, ra);
+            if (!s.DecodeBlock(in, xb, len, ra)) return 1;
             for (int i = 0; i < len; ++i)
               d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
           }
@@ -126,7 +129,7 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     }
     int32_t* x = s.Channel(c);
     for (int b = 0; b < blocks; ++b) {
-      s.DecodeBlock(in, x, lengths[b], raFrame && b == 0);
+      if (!s.DecodeBlock(in, x, lengths[b], raFrame && b == 0)) return 1;
       x += lengths[b];
     }
     // An independently coded pair still keeps its difference history.

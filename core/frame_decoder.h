@@ -20,7 +20,8 @@ class FrameDecoder {
   // Reads the channel data of one frame of n samples from `in` (positioned
   // after any random-access unit size) and reconstructs it. Damaged data never
   // makes it read outside its buffers; it yields wrong samples instead.
-  // Returns 0, or non-zero when the frame cannot be decoded at all.
+  // Returns 0, or non-zero at the first field that needs bytes beyond what
+  // `in` holds: the stream is truncated or damaged, and the frame is lost.
   int DecodeFrame(InputWindow& in, int n, bool raFrame);
 
   // The decoded samples of coded channel c (n entries).

@@ -41,6 +41,8 @@ void CheckArguments(const ArgList& args) {
   const Arguments a = ParseArguments(args);
   if (a.action != ArgAction::kRun) return;
   if (a.singleFile) FUZZ_CHECK(a.output.empty());
+  // Only a lone "-" is a standard stream.
+  FUZZ_CHECK(a.inputIsStd == (a.input == "-") && a.outputIsStd == (a.output == "-"));
   std::string out;
   if (EncodeOutputName(a.input, false, out)) FUZZ_CHECK(out.size() >= 4 && out.compare(out.size() - 4, 4, ".als") == 0);
   if (EncodeOutputName(a.input, true, out)) FUZZ_CHECK(out.size() >= 4 && out.compare(out.size() - 4, 4, ".mp4") == 0);

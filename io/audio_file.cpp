@@ -53,6 +53,19 @@ int OpenAudioFileForReading(const char* path, AudioFile** out) { return OpenAudi
 
 int OpenAudioFileForWriting(const char* path, AudioFile** out) { return OpenAudioFile(path, out, 1); }
 
+int AdoptAudioFileForReading(std::FILE* f, AudioFile** out) {
+  if (!f) return -1;
+  AudioFile* a = out ? new (std::nothrow) AudioFile : nullptr;
+  if (!a) {
+    std::fclose(f);
+    return out ? -2 : -1;
+  }
+  a->mode = 0;
+  a->input.adopt(f);
+  *out = a;
+  return 0;
+}
+
 int CloseAudioFile(AudioFile* f) {
   if (!f) return -1;
   const bool inOk = f->input.close();

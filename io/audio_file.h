@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "io/byte_stream.h"
 
@@ -19,6 +20,9 @@ struct AudioFile {
 // 0 on success; -1 no path, empty path or no place for the handle; -2 out of
 // memory; -3 the file cannot be opened. On failure `*out` is left untouched.
 int OpenAudioFileForReading(const char* path, AudioFile** out);
+// A reading handle over `f`, which it takes over (CloseAudioFile closes it,
+// also when this fails: -1 no file or no place for the handle, -2 out of memory).
+int AdoptAudioFileForReading(std::FILE* f, AudioFile** out);
 // As above; creates or truncates the file. Not cut at close, so the writer may
 // seek back and rewrite earlier bytes before closing.
 int OpenAudioFileForWriting(const char* path, AudioFile** out);

@@ -121,6 +121,14 @@ bool InputFileStream::open(const char* path, int64_t start) {
   return AttachAt(f, start);
 }
 
+bool InputFileStream::adopt(FILE* f) {
+  if (file_) {
+    Fail(kStreamAlreadyOpen);
+    return false;
+  }
+  return AttachAt(f, 0);
+}
+
 bool InputFileStream::close() {
   if (!file_) return true;
   const bool ok = std::fclose(file_) == 0;

@@ -72,6 +72,9 @@ class InputFileStream : public ByteStream {
 
   // Opens for binary reading; the stream's position 0 is file position `start`.
   bool open(const char* path, int64_t start);
+  // Takes over a file already open for reading (from its start), such as a
+  // scratch file the caller has filled; close() closes it.
+  bool adopt(FILE* f);
   bool close();
 
   size_t read(void* buffer, size_t n) override;

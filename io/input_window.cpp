@@ -29,6 +29,11 @@ bool InputWindow::Reserve(size_t want) {
 }
 
 size_t InputWindow::Ensure(size_t n) {
+  if (stop_ >= 0) {
+    const int64_t left = stop_ - Tell();
+    if (left <= 0) return 0;
+    if (static_cast<uint64_t>(left) < n) n = static_cast<size_t>(left);
+  }
   size_t avail = end_ - pos_;
   if (avail >= n || eof_) return avail < n ? avail : n;
   // Never grow for bytes the file cannot have: a damaged size field must not

@@ -16,9 +16,16 @@ class InputWindow {
   // again after moving the file position by other means.
   void Attach(AudioFile* f);
   // Makes up to n bytes from the current position readable and returns how
-  // many are (fewer only at the end of the file, or when memory runs out).
-  // At least kPadding zero bytes follow the Available() ones in the buffer.
+  // many are (fewer only at the end of the file or of the window, or when
+  // memory runs out). At least kPadding zero bytes follow the Available()
+  // ones in the buffer.
   size_t Ensure(size_t n);
+  // Ends the window at file position `end` until ClearEnd: Ensure never
+  // counts bytes at or behind it, as if the file stopped there. A reader of
+  // a unit of known size so cannot take bytes that belong to the next one.
+  // (Bytes behind the end may already be buffered: Available() counts them.)
+  void SetEnd(int64_t end) { stop_ = end; }
+  void ClearEnd() { stop_ = -1; }
   // The current position.
   const uint8_t* Data() const { return buffer_ ? buffer_.get() + pos_ : zeros_; }
   // Bytes readable without another Ensure.
@@ -43,6 +50,7 @@ class InputWindow {
   size_t end_ = 0;
   int64_t filePos_ = 0;   // file position of buffer_[end_]
   int64_t fileSize_ = 0;  // length of the file at Attach
+  int64_t stop_ = -1;     // file position the window ends at (SetEnd), or -1
   bool eof_ = false;
   uint8_t zeros_[kPadding] = {};
 };

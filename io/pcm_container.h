@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "io/audio_file.h"
@@ -29,6 +30,13 @@ int64_t ParseWave(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
 int64_t ParseAiff(AudioFile* in, int32_t& sampleRate, uint32_t& channels, int& bits, int64_t& samples);
 int64_t ParseWave64(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
 int64_t ParseRf64(AudioFile* in, PcmFormatChunk& fmt, int64_t& samples);
+
+// The container that the first n bytes of a file announce by their form
+// identifiers: kFileWave (RIFF/WAVE, BWF included), kFileAiff (FORM/AIFF),
+// kFileWave64 or kFileRf64; -1 for none of them. It needs 40 bytes to tell
+// Wave64, 12 for the others. Whether the rest is usable is for the parsers.
+constexpr size_t kAnnouncingBytes = 40;
+int AnnouncedContainer(const uint8_t* head, size_t n);
 
 // Sample rate from an AIFF 80-bit extended value: the top 32 mantissa bits
 // shifted into place, rounded half up.

@@ -50,9 +50,10 @@ Encoded Encode(const std::vector<uint8_t>& pcm, const std::function<void(AlsEnco
   return r;
 }
 
-// Decodes to a file (or verifies, without one); `result` gets DecodeFile's.
+// Decodes to a file (or verifies, without one); `result` gets DecodeFile's
+// (or 1 when the header is refused), `failure` the decoder's cause.
 std::vector<uint8_t> Decode(const std::vector<uint8_t>& stream, bool toFile, int64_t& result,
-                            std::vector<uint32_t>* units = nullptr) {
+                            std::vector<uint32_t>* units = nullptr, CodecFailure* failure = nullptr) {
   const std::string als = TempPath("in.als"), pcm = TempPath("out.pcm");
   WriteFile(als, stream);
   AlsDecoder d;
@@ -66,6 +67,7 @@ std::vector<uint8_t> Decode(const std::vector<uint8_t>& stream, bool toFile, int
   }
   result = d.DecodeFile(AlsMp4Options());
   if (units) *units = d.UnitSizes();
+  if (failure) *failure = d.Failure();
   d.CloseFiles();
   return toFile ? ReadFile(pcm) : std::vector<uint8_t>();
 }
@@ -168,6 +170,68 @@ TEST(FrameLoop, RandomAccessUnitSizes) {
     } else {
       EXPECT_EQ(s[18] >> 6, 0);
       EXPECT_TRUE(units.empty());
+    }
+  }
+}
+
+// Without a CRC nothing but the stream's own structure can show that bytes
+// are missing: every cut, at every byte, must be found (the header refuses
+// a stream too short for its frames, the frame loop every other), never read
+// as zero bytes.
+TEST(FrameLoop, EveryCutOfAStreamWithoutCrcIsInvalid) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 16, 2000, 12), Ramp(5, 9));
+  const struct {
+    const char* what;
+    std::function<void(AlsEncoder&)> configure;
+  } cases[] = {
+      {"plain", [](AlsEncoder& e) { e.SetCrc(0); e.SetFrameLength(256); }},
+      {"-g3 -r-1 -u0", [](AlsEncoder& e) { e.SetCrc(0); e.SetFrameLength(256); e.SetBlockSwitching(3);
+                                           e.SetRandomAccess(-1); }},
+      {"-b -r-1 -u1", [](AlsEncoder& e) { e.SetCrc(0); e.SetFrameLength(256); e.SetBgmc(1);
+                                          e.SetRandomAccess(-1); e.SetRaLocation(1); }},
+  };
+  for (const auto& c : cases) {
+    const Encoded enc = Encode(wav, c.configure);
+    int64_t result = -9;
+    ASSERT_EQ(Decode(enc.stream, true, result), wav) << c.what;
+    for (size_t cut = 0; cut < enc.stream.size(); ++cut) {
+      CodecFailure failure = CodecFailure::kNone;
+      const std::vector<uint8_t> part(enc.stream.begin(), enc.stream.begin() + static_cast<long>(cut));
+      Decode(part, false, result, nullptr, &failure);
+      if (result == 1) continue;  // the header refused it
+      ASSERT_EQ(result, -2) << c.what << ", cut at " << cut;
+      ASSERT_EQ(failure, CodecFailure::kInvalidStream) << c.what << ", cut at " << cut;
+    }
+  }
+}
+
+// A unit must use exactly the bytes its size states, wherever the size is
+// kept; a wrong size makes the stream invalid even where the frames decode.
+TEST(FrameLoop, UnitSizesMustMatchTheUnits) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 16, 9 * 1024, 13));
+  const size_t framesStart = 22 + 8 + 44 + 4;
+  for (int location : {0, 1}) {
+    const Encoded enc = Encode(wav, [&](AlsEncoder& e) {
+      e.SetFrameLength(1024);
+      e.SetRandomAccess(1);  // 4 frames per unit, 3 units
+      e.SetRaLocation(location);
+    });
+    for (int delta : {-1, 1}) {
+      for (int unit = 0; unit < 3; ++unit) {
+        std::vector<uint8_t> s = enc.stream;
+        size_t field = framesStart + 4 * static_cast<size_t>(unit);  // table entry
+        if (location == 0) {
+          field = framesStart;
+          for (int u = 0; u < unit; ++u) field += 4 + GetBE32(s, field);
+        }
+        const uint32_t size = GetBE32(s, field) + static_cast<uint32_t>(delta);
+        for (int i = 0; i < 4; ++i) s[field + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        int64_t result = -9;
+        CodecFailure failure = CodecFailure::kNone;
+        Decode(s, true, result, nullptr, &failure);
+        EXPECT_EQ(result, -2) << location << " " << unit << " " << delta;
+        EXPECT_EQ(failure, CodecFailure::kInvalidStream) << location << " " << unit << " " << delta;
+      }
     }
   }
 }

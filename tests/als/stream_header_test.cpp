@@ -30,6 +30,36 @@ TEST(StreamHeader, BlockSwitchingCodes) {
   for (int code = 0; code < 4; ++code) EXPECT_EQ(BlockSwitchingLevel(code), levels[code]);
 }
 
+// The lower bound a stream's length is checked against: it must never exceed
+// what the smallest real frame takes, or valid streams would be refused.
+TEST(StreamHeader, MinimumFrameBytes) {
+  struct Case {
+    uint32_t channels;
+    int bsLevel;
+    bool joint, mc, rls;
+    int64_t bytes;
+  } cases[] = {
+      {1, 0, false, false, false, 1},      // one zero block
+      {2, 0, true, false, false, 2},
+      {2, 3, true, false, false, 3},       // one bs_info byte for the joint pair
+      {2, 3, false, false, false, 4},      // one each
+      {5, 5, true, false, false, 5 + 12},  // two pairs and a single, 4 bytes each
+      {3, 4, false, false, false, 3 + 6},
+      {6, 5, true, true, false, 6 + 4 + 1},  // multi-channel: one bs_info and js_switch
+      {6, 5, false, true, false, 6 + 4},
+      {4, 5, true, false, true, 4},
+  };
+  for (const Case& c : cases) {
+    StreamHeader h;
+    h.channels = c.channels;
+    h.bsLevel = c.bsLevel;
+    h.jointStereo = c.joint;
+    h.mcCoding = c.mc;
+    h.rlsLms = c.rls;
+    EXPECT_EQ(MinimumFrameBytes(h), c.bytes) << c.channels << " " << c.bsLevel << " " << c.joint;
+  }
+}
+
 StreamHeader EveryFieldSet() {
   StreamHeader h;
   h.sampFreq = 96000;

@@ -10,6 +10,8 @@ struct Case {
   const char* input;
   const char* output;
   bool single;
+  bool inStd = false;
+  bool outStd = false;
 };
 
 TEST(Arguments, Rules) {
@@ -24,9 +26,12 @@ TEST(Arguments, Rules) {
       {{"orvane20", "-v", "a.wav"}, ArgAction::kRun, "a.wav", "", true},
       {{"orvane20", "a.wav", "b.als"}, ArgAction::kRun, "a.wav", "b.als", false},
       {{"orvane20", "-v", "a.wav", "b.als"}, ArgAction::kRun, "a.wav", "b.als", false},
-      {{"orvane20", "-", "b.als"}, ArgAction::kRun, " ", "b.als", false},
-      {{"orvane20", "-x", "a.als", "-"}, ArgAction::kRun, "a.als", " ", false},
-      {{"orvane20", "x", "-", "b"}, ArgAction::kRun, " ", "b", false},
+      {{"orvane20", "-", "b.als"}, ArgAction::kRun, "-", "b.als", false, true, false},
+      {{"orvane20", "-x", "a.als", "-"}, ArgAction::kRun, "a.als", "-", false, false, true},
+      {{"orvane20", "x", "-", "b"}, ArgAction::kRun, "-", "b", false, true, false},
+      // Only a lone "-" is a standard stream: " " is a file like any other.
+      {{"orvane20", " ", " "}, ArgAction::kRun, " ", " ", false, false, false},
+      {{"orvane20", "-x", " ", "-"}, ArgAction::kRun, " ", "-", false, false, true},
       // -h wins over every other rule.
       {{"orvane20", "-h"}, ArgAction::kHelp, "", "", false},
       {{"orvane20", "-v", "-h", "-"}, ArgAction::kHelp, "", "", false},
@@ -41,12 +46,9 @@ TEST(Arguments, Rules) {
     EXPECT_EQ(a.input, c.input) << line;
     EXPECT_EQ(a.output, c.output) << line;
     EXPECT_EQ(a.singleFile, c.single) << line;
+    EXPECT_EQ(a.inputIsStd, c.inStd) << line;
+    EXPECT_EQ(a.outputIsStd, c.outStd) << line;
   }
-}
-
-TEST(Arguments, DisplayNameShowsDashForTheStandardStream) {
-  EXPECT_STREQ(DisplayName(kStdStreamName), "-");
-  EXPECT_STREQ(DisplayName("a.wav"), "a.wav");
 }
 
 }  // namespace

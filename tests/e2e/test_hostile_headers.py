@@ -5,7 +5,7 @@ and trailer sizes, unit tables, auxiliary data), channel tables that are no
 permutation, and streams whose buffers cannot be had. Each run must end
 quickly with the documented message and exit status, without a large memory
 reservation, leave its input alone (also with -d), and create no output file
-when the header itself is refused.
+unless the run succeeds.
 
 Usage: test_hostile_headers.py <path-to-orvane20>
 """
@@ -35,48 +35,47 @@ def header(samples, channels, frame_length, bits=16, order=0, bs=0, js=False, ra
 
 
 NOT_VALID = "\nERROR: {name} is not a valid ALS file!\n"
-WRITE_FAILED = "\nERROR: Unable to write to {out} - disk full?\n"
+TRUNCATED = "\nDECODING ERROR: {name} is truncated or damaged!\n"
+MEMORY_FAILED = "\nERROR: Memory error!\n"
 CRC_FAILED = "\nDECODING ERROR: CRC failed for {name}\n"
 
-# (name, stream bytes, expected exit status (or a tuple of them), expected message or None,
-#  output file expected)
+# (name, stream bytes, expected exit status (or a tuple of them), expected message or None).
+# An output file must exist exactly after a run that ended with 0.
 CASES = [
-    ("max-channels-frame-order-tiny", header(65536, 65536, 65536, order=1023) + bytes(100), 2, NOT_VALID, False),
+    ("max-channels-frame-order-tiny", header(65536, 65536, 65536, order=1023) + bytes(100), 2, NOT_VALID),
     ("max-channels-frame-order-bs-tiny",
-     header(0xFFFFFFFE, 65536, 65536, order=1023, bs=3, js=True, crc=True) + bytes(4000), 2, NOT_VALID, False),
-    ("samples-beyond-file", header(0xFFFFFFFE, 2, 2048) + bytes(1000), 2, NOT_VALID, False),
-    ("samples-one-frame-per-byte-short", header(2001, 2, 1) + bytes(4000), 2, NOT_VALID, False),
-    ("header-size-beyond-file", header(100, 2, 2048, header_size=0xFFFFFFF0) + bytes(100), 2, NOT_VALID, False),
-    ("header-size-marker-in-bare-stream", header(100, 2, 2048, header_size=0xFFFFFFFF) + bytes(100), 2, NOT_VALID,
-     False),
-    ("trailer-size-beyond-file", header(100, 2, 2048, trailer_size=0xFFFFFFF0) + bytes(100), 2, NOT_VALID, False),
-    ("trailer-size-marker-in-bare-stream", header(100, 2, 2048, trailer_size=0xFFFFFFFF) + bytes(100), 2, NOT_VALID,
-     False),
+     header(0xFFFFFFFE, 65536, 65536, order=1023, bs=3, js=True, crc=True) + bytes(4000), 2, NOT_VALID),
+    ("samples-beyond-file", header(0xFFFFFFFE, 2, 2048) + bytes(1000), 2, NOT_VALID),
+    ("samples-one-frame-per-byte-short", header(2001, 2, 1) + bytes(4000), 2, NOT_VALID),
+    ("header-size-beyond-file", header(100, 2, 2048, header_size=0xFFFFFFF0) + bytes(100), 2, NOT_VALID),
+    ("header-size-marker-in-bare-stream", header(100, 2, 2048, header_size=0xFFFFFFFF) + bytes(100), 2, NOT_VALID),
+    ("trailer-size-beyond-file", header(100, 2, 2048, trailer_size=0xFFFFFFF0) + bytes(100), 2, NOT_VALID),
+    ("trailer-size-marker-in-bare-stream", header(100, 2, 2048, trailer_size=0xFFFFFFFF) + bytes(100), 2, NOT_VALID),
     ("both-sizes-beyond-file", header(100, 2, 2048, header_size=0x80000000, trailer_size=0x80000000) + bytes(100), 2,
-     NOT_VALID, False),
-    ("ra-table-2^31-units", header(0x80000000, 1, 1, ra=1, ra_flag=2) + bytes(100), 2, NOT_VALID, False),
-    ("ra-table-2^31-1-units", header(0x7FFFFFFF, 1, 1, ra=1, ra_flag=2) + bytes(100), 2, NOT_VALID, False),
-    ("ra-table-in-frames-2^31-units", header(0x80000000, 1, 1, ra=1, ra_flag=1) + bytes(100), 2, NOT_VALID, False),
-    ("chan-pos-repeated", header(100, 4, 2048, chan_sort=True, chan_pos=bytes([0b00000101])) + bytes(8), 2, NOT_VALID,
-     False),
+     NOT_VALID),
+    ("ra-table-2^31-units", header(0x80000000, 1, 1, ra=1, ra_flag=2) + bytes(100), 2, NOT_VALID),
+    ("ra-table-2^31-1-units", header(0x7FFFFFFF, 1, 1, ra=1, ra_flag=2) + bytes(100), 2, NOT_VALID),
+    ("ra-table-in-frames-2^31-units", header(0x80000000, 1, 1, ra=1, ra_flag=1) + bytes(100), 2, NOT_VALID),
+    ("chan-pos-repeated", header(100, 4, 2048, chan_sort=True, chan_pos=bytes([0b00000101])) + bytes(8), 2, NOT_VALID),
     ("chan-pos-all-same-65536",
-     header(1, 65536, 32, chan_sort=True, chan_pos=bytes(65536 * 16 // 8)) + bytes(65536), 2, NOT_VALID, False),
+     header(1, 65536, 32, chan_sort=True, chan_pos=bytes(65536 * 16 // 8)) + bytes(65536), 2, NOT_VALID),
     ("chan-pos-out-of-range", header(100, 3, 2048, chan_sort=True, chan_pos=bytes([0b00011100])) + bytes(8), 2,
-     NOT_VALID, False),
-    ("fixed-header-cut", header(100, 2, 2048)[:15], 2, NOT_VALID, False),
-    ("sizes-cut", header(100, 2, 2048)[:25], 2, NOT_VALID, False),
+     NOT_VALID),
+    ("fixed-header-cut", header(100, 2, 2048)[:15], 2, NOT_VALID),
+    ("sizes-cut", header(100, 2, 2048)[:25], 2, NOT_VALID),
     # Past the header checks: the failure comes from the preparation or the frames.
-    ("aux-size-beyond-file", header(100, 2, 2048, aux=True) + struct.pack(">I", 0xFFFFFFF0) + bytes(100), 1,
-     WRITE_FAILED, True),
+    ("aux-size-beyond-file", header(100, 2, 2048, aux=True) + struct.pack(">I", 0xFFFFFFF0) + bytes(100), 2,
+     TRUNCATED),
     ("crc-wrong-65536-channels", header(1, 65536, 2048, order=1023, crc=True) + struct.pack(">I", 1234) +
-     bytes(65536), 2, CRC_FAILED, True),
+     bytes(65536), 2, CRC_FAILED),
     # Frame lengths shorter than the block-switching level can split: blocks of
     # no samples must not stall the decoder. Either outcome is sound.
-    ("frame-1-level-5", header(10, 1, 1, bs=3) + (b"\x7f\xff\xff\xff" + bytes(40)) * 12, (0, 2), None, True),
+    ("frame-1-level-5", header(10, 1, 1, bs=3) + (b"\x7f\xff\xff\xff" + bytes(40)) * 12, (0, 2), None),
     ("frame-3-level-5-pair", header(30, 2, 3, bs=3, js=True) + (b"\x7f\xff\xff\xff" + bytes(60)) * 12, (0, 2),
-     None, True),
+     None),
+    # Garbage frames soon run past the end of the file.
     ("many-garbage-frames", header(30000, 1, 1, crc=True) + struct.pack(">I", 0) +
-     bytes((i * 167 + 13) & 0xFF for i in range(40000)), 2, CRC_FAILED, True),
+     bytes((i * 167 + 13) & 0xFF for i in range(40000)), 2, TRUNCATED),
 ]
 
 # Streams that are valid however extreme: they must decode exactly.
@@ -131,7 +130,7 @@ def main():
             failures.append("%s: %s" % (label, text))
 
     with tempfile.TemporaryDirectory() as tmp:
-        for name, data, status, message, output in CASES:
+        for name, data, status, message in CASES:
             for flags in ([], ["-v"], ["-d"]):
                 label = "%s %s" % (name, " ".join(flags) or "(quiet)")
                 src = name + ".als"
@@ -152,8 +151,8 @@ def main():
                     check(label, text in err, "message %r missing from %r" % (text, err[-400:]))
                 check(label, "runtime error" not in err and "Sanitizer" not in err, "sanitizer report: " + err[-600:])
                 check(label, rss < RSS_LIMIT_KB or sanitized, "peak memory %d KB" % rss)
-                check(label, os.path.exists(os.path.join(tmp, out)) == output,
-                      "output file %s" % ("missing" if output else "created"))
+                check(label, os.path.exists(os.path.join(tmp, out)) == (rc == 0),
+                      "output file %s after exit status %d" % ("missing" if rc == 0 else "left", rc))
                 if flags == ["-d"] and rc == 0:
                     check(label, not os.path.exists(os.path.join(tmp, src)), "-d kept the input after success")
                     continue
@@ -179,7 +178,7 @@ def main():
         # A stream whose buffers cannot be had: 4096 channels of one 65536-sample
         # frame (a GiB of samples per buffer), each channel one zero-block byte.
         # Under an address-space limit the allocation fails, which is reported
-        # as the preparation's failure. Sanitizer runtimes need a huge address
+        # as a memory failure. Sanitizer runtimes need a huge address
         # space of their own, so they are left out.
         if not sanitized:
             name = "buffers-beyond-memory"
@@ -192,7 +191,7 @@ def main():
             else:
                 rc, err, _ = result
                 check(name, rc == 1, "exit status %d, expected 1; stderr %r" % (rc, err[-400:]))
-                text = WRITE_FAILED.format(out=out)
+                text = MEMORY_FAILED
                 check(name, text in err, "message %r missing from %r" % (text, err[-400:]))
 
     for f in failures:

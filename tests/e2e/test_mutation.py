@@ -5,12 +5,14 @@ a few hundred ways each (with a fixed seed) and decoded by the real binary:
     orvane20 -x [-d] damaged.als out.wav
 
 Every run must end by itself within the time limit with exit status 0, 1 or
-2 (never a signal). A stream that still has its CRC may end with 0 only when
-it decoded to the original file; the one exception is damage confined to the
-stored PCM header or trailer bytes, which the CRC does not cover: those bytes
-then come out as stored and the audio must still be the original. No run may
-change its input, and -d (given on every other case) may delete it only after
-a run that ended with 0.
+2 (never a signal), and a run that does not end with 0 leaves no output
+file. A stream that still has its CRC may end with 0 only when it decoded
+to the original file; the one exception is damage confined to the stored
+PCM header or trailer bytes, which the CRC does not cover: those bytes then
+come out as stored and the audio must still be the original. A truncated
+stream, with or without CRC, must end with 2: two short streams without CRC
+are cut after every byte. No run may change its input, and -d (given on
+every other case) may delete it only after a run that ended with 0.
 
 Usage: test_mutation.py <path-to-orvane20>. Failing inputs are kept in
 ./mutation-failures/ for reproduction.
@@ -56,10 +58,13 @@ SOURCES = {
 }
 
 
-# A short stream of zero, constant and predicted blocks at block-switching
-# level 3, every frame a random-access frame: it is cut after every byte, so
-# truncation meets every kind of block boundary and every field inside.
-EVERY_CUT = ("every-cut", "mixed", ["-g3", "-n256", "-r-1"])
+# Short streams of zero, constant and predicted blocks at block-switching
+# level 3, every frame a random-access frame, with and without CRC, and one
+# without CRC or unit sizes: each is cut after every byte, so truncation meets
+# every kind of block boundary and every field inside.
+EVERY_CUT = [("every-cut", "mixed", ["-g3", "-n256", "-r-1"]),
+             ("every-cut-no-crc", "mixed", ["-e", "-g3", "-n256", "-r-1"]),
+             ("every-cut-no-crc-no-ra", "mixed", ["-e", "-g3", "-n256"])]
 
 
 def mixed_source():
@@ -206,6 +211,7 @@ def expected_with_carried(stream, damaged, original_pcm):
 def run_case(binpath, workdir, index, case):
     """Decodes one damaged stream; returns (exit status, None or a failure text)."""
     label, stream, original_pcm, desc, data, changed = case
+    truncated = len(data) < len(stream) and stream.startswith(data)
     d = os.path.join(workdir, "case%d" % index)
     os.makedirs(d)
     src, out = os.path.join(d, "damaged.als"), os.path.join(d, "out.wav")
@@ -218,16 +224,20 @@ def run_case(binpath, workdir, index, case):
     except subprocess.TimeoutExpired:
         return None, "time-out after %d s" % TIME_LIMIT
     rc = p.returncode
-    return rc, check_run(p, rc, delete, src, out, data, stream, changed, original_pcm, d)
+    return rc, check_run(p, rc, delete, src, out, data, stream, changed, original_pcm, d, truncated)
 
 
-def check_run(p, rc, delete, src, out, data, stream, changed, original_pcm, d):
+def check_run(p, rc, delete, src, out, data, stream, changed, original_pcm, d, truncated):
     """Checks one finished run against the rules; None or a failure text."""
     err = p.stderr.decode(errors="replace").strip().replace("\n", " ")
     if rc < 0 or rc not in (0, 1, 2):
         return "exit status %d %s" % (rc, err[-300:])
     if b"runtime error" in p.stderr or b"Sanitizer" in p.stderr:
         return "sanitizer report: %s" % err[-600:]
+    if truncated and rc != 2:
+        return "truncated stream ended with exit status %d %s" % (rc, err[-300:])
+    if rc != 0 and os.path.exists(out):
+        return "output file left after exit status %d" % rc
     if delete and rc == 0:
         if os.path.exists(src):
             return "-d kept the input after success"
@@ -271,7 +281,8 @@ def main():
             f.write(mixed_source())
         with open(path, "rb") as f:
             pcm["mixed"] = (path, f.read())
-        for label, source, opts in STREAMS + [EVERY_CUT]:
+        every_cut = [label for label, _, _ in EVERY_CUT]
+        for label, source, opts in STREAMS + EVERY_CUT:
             path, original = pcm[source]
             als = os.path.join(tmp, label + ".als")
             p = subprocess.run([binpath] + opts + [path, als], capture_output=True, timeout=600)
@@ -288,7 +299,7 @@ def main():
                     continue
             for desc, data, changed in damages(stream, rnd):
                 cases.append((label, stream, original, desc, data, changed))
-            if label == EVERY_CUT[0]:
+            if label in every_cut:
                 start = layout(stream)[1][0]
                 for x in range(start, len(stream)):
                     cases.append((label, stream, original, "truncate at %d" % x, stream[:x], None))

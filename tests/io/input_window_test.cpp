@@ -74,6 +74,30 @@ TEST_F(InputWindowTest, GrowsForLargeRequestsAndStopsAtTheEnd) {
   EXPECT_TRUE(w.AtEnd());
 }
 
+TEST_F(InputWindowTest, AnEndStopsRequestsAsTheFileEndWould) {
+  Open(Pattern(5000, 6));
+  InputWindow w;
+  w.Attach(f_);
+  w.SetEnd(1200);
+  ASSERT_EQ(w.Ensure(1000), 1000u);
+  w.Consume(1000);
+  // Only the 200 bytes before the end count, though more are buffered.
+  EXPECT_EQ(w.Ensure(500), 200u);
+  EXPECT_EQ(0, memcmp(w.Data(), &data_[1000], 200));
+  w.Consume(200);
+  EXPECT_TRUE(w.AtEnd());
+  EXPECT_EQ(w.Tell(), 1200);
+  // An end behind the position yields nothing; moving it on or clearing it
+  // makes the rest of the file readable again.
+  w.SetEnd(1100);
+  EXPECT_EQ(w.Ensure(1), 0u);
+  w.SetEnd(3000);
+  EXPECT_EQ(w.Ensure(5000), 1800u);
+  w.ClearEnd();
+  EXPECT_EQ(w.Ensure(5000), 3800u);
+  EXPECT_EQ(0, memcmp(w.Data(), &data_[1200], 3800));
+}
+
 TEST_F(InputWindowTest, AttachDropsBufferedBytes) {
   Open(Pattern(1000, 2));
   InputWindow w;

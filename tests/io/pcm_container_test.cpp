@@ -482,4 +482,29 @@ TEST(PcmContainers, RandomDamageNeverBreaksTheAnalysis) {
   EXPECT_GT(accepted, 0);  // harmless flips (rates, names) still parse
 }
 
+// --------------------------------------------------------------- signatures
+
+TEST(PcmSignature, FormIdentifiersAnnounceTheContainer) {
+  const std::vector<uint8_t> audio(64, 1);
+  const std::vector<uint8_t> fmt = FmtContent(1, 2, 44100, 16, 4);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int container;
+  } cases[] = {
+      {"wave", SimpleWave(2, 16, audio), kFileWave},
+      {"aiff", Aiff(2, 16, 16, 44100, audio), kFileAiff},
+      {"wave64", Wave64({W64Chunk("fmt ", fmt), W64Chunk("data", audio)}), kFileWave64},
+      {"rf64", Rf64(fmt, audio, 16), kFileRf64},
+      {"riff of another form", Bytes().str("RIFF").le32(4).str("AVI ").v, -1},
+      {"aiff-c", Bytes().str("FORM").be32(4).str("AIFC").v, -1},
+      {"text", Bytes().str("hello, world, this is not audio at all").v, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AnnouncedContainer(c.bytes.data(), c.bytes.size()), c.container) << c.what;
+    // Too few bytes to tell announce nothing.
+    EXPECT_EQ(AnnouncedContainer(c.bytes.data(), 11), -1) << c.what;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+// Why a step of a codec object failed, so that the front end can tell the
+// user what went wrong: the frame loops return one failure code for all of
+// these.
+enum class CodecFailure {
+  kNone,
+  kWrite,           // the output file could not be written
+  kRead,            // the input file could not be read
+  kInvalidStream,   // the stream is truncated or damaged
+  kHeaderMismatch,  // the stored PCM header does not describe the stream's audio
+  kMemory,          // working memory could not be had
+};

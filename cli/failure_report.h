@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "als/codec_failure.h"
+
+// Messages for runs that stop because a codec step failed. Each prints to the
+// standard error stream and returns the exit status.
+
+// A write to `name` failed: a closed pipe, or (anything else) a full disk. Exit 1.
+int ReportWriteFailure(const std::string& name);
+
+// The decoding of `input` into `output` stopped with `why`: a truncated or
+// damaged stream and a stored header that does not match exit with 2, a
+// memory or write failure with 1.
+int ReportDecodingFailure(CodecFailure why, const std::string& input, const std::string& output);

@@ -1,0 +1,108 @@
+// The check of the PCM header a stream carries against the stream's own header.
+#include "als/stored_header_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/audio_file.h"
+#include "test_files.h"
+
+using namespace als_test;
+
+namespace {
+
+// The stream header a 44-byte WAVE header of 2 x 16 bits at 44100 Hz with
+// 1000 sample frames and a 6-byte trailer stands for.
+StreamHeader WaveStream() {
+  StreamHeader h;
+  h.sampFreq = 44100;
+  h.samples = 1000;
+  h.channels = 2;
+  h.fileType = kFileWave;
+  h.resolution = 16;
+  h.headerSize = 44;
+  h.trailerSize = 6;
+  return h;
+}
+
+// Checks `header` (stored at byte 7 of a stream file) against h.
+bool Matches(const std::vector<uint8_t>& header, const StreamHeader& h) {
+  const std::string path = TempPath("stream.als");
+  std::vector<uint8_t> stream(7, 0x55);
+  stream.insert(stream.end(), header.begin(), header.end());
+  stream.insert(stream.end(), 100, 0xAA);
+  WriteFile(path, stream);
+  AudioFile* f = nullptr;
+  EXPECT_EQ(OpenAudioFileForReading(path.c_str(), &f), 0);
+  std::vector<uint8_t> buffer(16);  // the copy goes in pieces
+  const bool ok = StoredHeaderMatches(f, 7, h, h.samples, buffer);
+  CloseAudioFile(f);
+  return ok;
+}
+
+std::vector<uint8_t> WaveHeader(int channels = 2, int rate = 44100, int bits = 16, size_t frames = 1000) {
+  std::vector<uint8_t> v = Wave(channels, rate, bits, std::vector<uint8_t>(frames * channels * bits / 8));
+  v.resize(44);
+  return v;
+}
+
+TEST(StoredHeader, MustDescribeTheStreamsAudio) {
+  EXPECT_TRUE(Matches(WaveHeader(), WaveStream()));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> header;
+    std::function<void(StreamHeader&)> change;
+  } mismatches[] = {
+      {"rate", WaveHeader(2, 48000), [](StreamHeader&) {}},
+      {"channels", WaveHeader(1, 44100, 32), [](StreamHeader&) {}},
+      {"width", WaveHeader(2, 44100, 24, 1000), [](StreamHeader&) {}},
+      {"sample count", WaveHeader(2, 44100, 16, 999), [](StreamHeader&) {}},
+      {"more samples than the stream has", WaveHeader(2, 44100, 16, 1002), [](StreamHeader&) {}},
+      {"byte order", WaveHeader(), [](StreamHeader& h) { h.msbFirst = true; }},
+      {"header size", WaveHeader(), [](StreamHeader& h) { h.headerSize = 40; }},
+      {"int stored, float stream", WaveHeader(2, 44100, 32), [](StreamHeader& h) {
+         h.resolution = 32;
+         h.samples = 500;
+         h.floating = true;
+       }},
+  };
+  for (const auto& m : mismatches) {
+    StreamHeader h = WaveStream();
+    m.change(h);
+    EXPECT_FALSE(Matches(m.header, h)) << m.what;
+  }
+}
+
+TEST(StoredHeader, FloatSamplesMayTravelAsIntegers) {
+  std::vector<uint8_t> header = WaveHeader(2, 44100, 32, 500);
+  header[20] = 3;  // IEEE float
+  StreamHeader h = WaveStream();
+  h.resolution = 32;
+  h.samples = 500;
+  EXPECT_TRUE(Matches(header, h));
+}
+
+// Only a known container of the stream's type is checked: header bytes of raw
+// input are whatever the user said they are.
+TEST(StoredHeader, OtherBytesAreNotChecked) {
+  std::vector<uint8_t> header = WaveHeader(1, 8000, 8);
+  StreamHeader raw = WaveStream();
+  raw.fileType = kFileRaw;
+  EXPECT_TRUE(Matches(header, raw)) << "WAVE bytes as the header of raw input";
+  std::vector<uint8_t> junk(44, 0x33);
+  EXPECT_TRUE(Matches(junk, WaveStream()));
+  header = WaveHeader();
+  header[8] = 'X';  // no longer RIFF/WAVE
+  EXPECT_TRUE(Matches(header, WaveStream()));
+  // The type only names the container; WAVE bytes under the AIFF type are
+  // not what that type announces.
+  StreamHeader aiff = WaveStream();
+  aiff.fileType = kFileAiff;
+  EXPECT_TRUE(Matches(WaveHeader(), aiff));
+  StreamHeader none = WaveStream();
+  none.headerSize = 0;
+  EXPECT_TRUE(Matches({}, none));
+}
+
+}  // namespace
