@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "float/float_constants.h"
@@ -64,9 +63,7 @@ uint32_t ScaleToUnitRange(float v) {
   if (!std::isfinite(v) || v == 0.0f) return kFloatOne;
   int e;
   const double m = std::frexp(std::fabs(static_cast<double>(v)), &e);  // [0.5, 1)
-  const float s = static_cast<float>(2.0 * m);
-  uint32_t w;
-  std::memcpy(&w, &s, sizeof w);
+  const uint32_t w = FloatBits(static_cast<float>(2.0 * m));
   // 2.0 * m is exact; only a rounding of v itself could have reached 2
   return w == 0x40000000u ? kFloatOne : w;
 }

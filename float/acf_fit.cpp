@@ -1,25 +1,11 @@
 #include "float/acf_fit.h"
 
-#include <cstring>
-
 #include "float/float_record.h"
 #include "float/soft_float_mul.h"
 
 namespace {
 
 constexpr int kMaxSteps = 8;  // the quotient is within a few units of the fit
-
-float FloatOf(uint32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
-
-uint32_t WordOfFloat(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
 
 struct Fit {
   uint32_t y = 0;       // 0: not representable
@@ -30,7 +16,7 @@ struct Fit {
 Fit FitSample(uint32_t x, float a, const FloatRecord& ar) {
   Fit fit;
   const FloatRecord xr = RecordOf(x);
-  uint32_t y = WordOfFloat(FloatOf(x) / a) & ~1u;
+  uint32_t y = FloatBits(FloatFromBits(x) / a) & ~1u;
   if (!IsNormalWord(y)) {
     fit.diff = ~uint64_t(0);
     return fit;
@@ -68,7 +54,7 @@ Fit FitSample(uint32_t x, float a, const FloatRecord& ar) {
 }  // namespace
 
 bool AcfExactTest(const uint32_t* x, int n, uint32_t acf, uint32_t* y) {
-  const float a = FloatOf(acf);
+  const float a = FloatFromBits(acf);
   const FloatRecord ar = RecordOf(acf);
   for (int i = 0; i < n; ++i) {
     if (!IsNormalWord(x[i])) {
@@ -83,7 +69,7 @@ bool AcfExactTest(const uint32_t* x, int n, uint32_t acf, uint32_t* y) {
 }
 
 int64_t AcfPartialTest(const uint32_t* x, int n, uint32_t acf, uint32_t* y) {
-  const float a = FloatOf(acf);
+  const float a = FloatFromBits(acf);
   const FloatRecord ar = RecordOf(acf);
   int64_t cost = 0;
   for (int i = 0; i < n; ++i) {

@@ -1,11 +1,24 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // A single-precision value taken apart: sign, unbiased exponent and the
 // 24-bit mantissa with its hidden bit. Zero and denormal values carry the
 // exponent -127 and their raw 23-bit field; infinities and NaNs 128 and
 // their raw field. Products of the float coding keep their exponent here
 // without being limited to the range of a stored float.
+// A float's bit pattern and back.
+inline uint32_t FloatBits(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+inline float FloatFromBits(uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
 constexpr int32_t kZeroExponent = -127;
 constexpr int32_t kSpecialExponent = 128;
 

@@ -1,7 +1,6 @@
 #include "float/float_shift.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "float/float_constants.h"
@@ -60,8 +59,7 @@ ShiftChoice FloatShift(const uint32_t* v, int n, int previousShift, bool multipl
 int GainShift(const uint32_t* y, int n, float gain) {
   const int top = WindowTop(y, n);
   if (top == kZeroExponent) return 0;
-  uint32_t g;
-  std::memcpy(&g, &gain, sizeof g);
+  const uint32_t g = FloatBits(gain);
   const int gainTop = IsNormalWord(g) ? static_cast<int>((g >> 23) & 0xFFu) - 127 + 1 : kZeroExponent;
   return std::clamp(gainTop > top && top - 1 < 1 ? gainTop : top, kShiftMin, kShiftMax);
 }

@@ -95,6 +95,7 @@ class MlzCoder {
   void LongestMatch(const uint8_t* bytes, const uint8_t* valid, int n, int q, int* code, int* length);
   int StringLength(int code) const { return code < kMlzFirstString ? 1 : d_.length[static_cast<size_t>(code)]; }
   void PutCode(int code, BitWriter& out, uint64_t& total) const;
+  uint8_t PutString(int code, uint8_t* out) const;
   void KeepIndexed(std::array<int, kMlzSlots>& indexed) const;
 
   Strings d_;

@@ -12,6 +12,18 @@ inline int GetCode(int width, BitReader& in) {
 
 }  // namespace
 
+// Writes the string of code to out (walking the parents from its last byte
+// back to the root) and returns its first byte.
+uint8_t MlzCoder::PutString(int code, uint8_t* out) const {
+  int c = code;
+  for (int i = StringLength(code) - 1; i > 0; --i) {
+    out[i] = d_.last[static_cast<size_t>(c)];
+    c = d_.parent[static_cast<size_t>(c)];
+  }
+  out[0] = static_cast<uint8_t>(c);
+  return out[0];
+}
+
 MlzCoder::DecodeResult MlzCoder::Decode(uint8_t* out, int n, BitReader& in) {
   DecodeResult res;
   // Each call starts without a previous string: the encoder adds no string
@@ -37,18 +49,11 @@ MlzCoder::DecodeResult MlzCoder::Decode(uint8_t* out, int n, BitReader& in) {
       c_.escape = c_.limit - 1;
       continue;
     }
-    int len;
     uint8_t first;
     if (k < c_.next) {
-      len = StringLength(k);
+      const int len = StringLength(k);
       if (len > n - res.bytes) break;
-      int c = k;
-      for (int i = len - 1; i > 0; --i) {
-        out[res.bytes + i] = d_.last[static_cast<size_t>(c)];
-        c = d_.parent[static_cast<size_t>(c)];
-      }
-      first = static_cast<uint8_t>(c);
-      out[res.bytes] = first;
+      first = PutString(k, out + res.bytes);
       res.bytes += len;
       if (c_.frozen) continue;
       if (prev < 0) {
@@ -59,15 +64,9 @@ MlzCoder::DecodeResult MlzCoder::Decode(uint8_t* out, int n, BitReader& in) {
       // The string the encoder added right after the previous code: that
       // string followed by its own first byte.
       if (k != c_.next || prev < 0 || c_.frozen) break;
-      len = StringLength(prev) + 1;
+      const int len = StringLength(prev) + 1;
       if (len > n - res.bytes) break;
-      int c = prev;
-      for (int i = len - 2; i > 0; --i) {
-        out[res.bytes + i] = d_.last[static_cast<size_t>(c)];
-        c = d_.parent[static_cast<size_t>(c)];
-      }
-      first = static_cast<uint8_t>(c);
-      out[res.bytes] = first;
+      first = PutString(prev, out + res.bytes);
       out[res.bytes + len - 1] = first;
       res.bytes += len;
     }

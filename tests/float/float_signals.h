@@ -3,23 +3,14 @@
 // content per call, as 32-bit patterns.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
+#include "float/float_record.h"
+
 namespace floatsig {
 
-inline uint32_t Bits(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
-
-inline float Float(uint32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
+inline uint32_t Bits(float f) { return FloatBits(f); }
 
 enum class Kind {
   Silence,     // +0 only

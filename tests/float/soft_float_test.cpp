@@ -2,24 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "float/float_record.h"
 
 namespace {
-
-uint32_t Bits(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
-
-float Float(uint32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
 
 // A random normal pattern: exponent field in [lo, hi], mantissa either fully
 // random or with few set bits (sparse mantissas make exact ties common).
@@ -37,10 +24,10 @@ TEST(SoftFloatMul, MatchesHardwareProductOnRandomOperands) {
     const bool sparse = i & 1;
     const uint32_t a = RandomNormal(rng, 64, 190, sparse);
     const uint32_t b = RandomNormal(rng, 64, 190, sparse);
-    const float p = Float(a) * Float(b);
-    if (!IsNormalWord(Bits(p))) continue;
+    const float p = FloatFromBits(a) * FloatFromBits(b);
+    if (!IsNormalWord(FloatBits(p))) continue;
     const FloatRecord r = SoftFloatMul(RecordOf(a), RecordOf(b));
-    ASSERT_EQ(WordOf(r), Bits(p)) << std::hex << a << " * " << b;
+    ASSERT_EQ(WordOf(r), FloatBits(p)) << std::hex << a << " * " << b;
     const uint64_t full = static_cast<uint64_t>(RecordOf(a).mantissa) * RecordOf(b).mantissa;
     const unsigned drop = (full >> 47) ? 24 : 23;
     if ((full & ((uint64_t(1) << drop) - 1)) == uint64_t(1) << (drop - 1)) ++ties;
@@ -109,7 +96,7 @@ TEST(FloatRecord, IntegerPartsAsFractions) {
   // y = I / 2^23 exactly
   for (int32_t i : {1, -1, 3, 1000, -8388608, 8388607, 123457}) {
     const FloatRecord r = IntPartRecord(i);
-    EXPECT_EQ(Float(WordOf(r)), static_cast<float>(i) / 8388608.0f) << i;
+    EXPECT_EQ(FloatFromBits(WordOf(r)), static_cast<float>(i) / 8388608.0f) << i;
   }
   EXPECT_EQ(IntPartRecord(0).mantissa, 0u);
 }
