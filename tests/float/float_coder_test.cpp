@@ -279,4 +279,26 @@ TEST(FloatCoder, BigEndianFloatBytesComeBackInTheirOrder) {
   EXPECT_EQ(out, file);
 }
 
+// Damaged sections decode to something or fail with ERR, never read or write
+// outside their buffers (the sanitizer build checks).
+TEST(FloatCoder, RandomSectionsAreReadSafely) {
+  std::mt19937 rng(8);
+  const int n = 200, channels = 2;
+  FloatCoder dec;
+  dec.Init(channels, n);
+  int failures = 0;
+  for (int t = 0; t < 400; ++t) {
+    Coded c;
+    c.ints.assign(channels, std::vector<int32_t>(static_cast<size_t>(n)));
+    for (auto& ch : c.ints)
+      for (auto& v : ch) v = rng() % 3 == 0 ? 0 : static_cast<int32_t>(rng()) >> (rng() % 32);
+    c.section.resize(rng() % 1200);
+    for (auto& b : c.section) b = static_cast<uint8_t>(rng());
+    FloatStatus st;
+    Decode(dec, c, n, t % 7 == 0, &st);
+    failures += !st.ok;
+  }
+  EXPECT_GT(failures, 0);  // some of them hit broken MLZ data
+}
+
 }  // namespace
