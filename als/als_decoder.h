@@ -5,7 +5,7 @@
 #include "als/als_mp4_options.h"
 #include "als/codec_properties.h"
 #include "als/stream_header.h"
-#include "core/frame_decoder.h"
+#include "frame/frame_decoder.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
 #include "io/input_window.h"

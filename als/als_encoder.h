@@ -4,7 +4,7 @@
 
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
-#include "core/frame_encoder.h"
+#include "frame/frame_encoder.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
 

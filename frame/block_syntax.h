@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/block_info.h"
-#include "core/frame_config.h"
+#include "frame/block_info.h"
+#include "frame/frame_config.h"
 
 // One block of one channel: zero block (1 byte), constant block (1 byte and
 // the value), or normal block (bit-packed parameters, coefficients and

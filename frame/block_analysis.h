@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/autocorrelation.h"
-#include "core/block_info.h"
 #include "core/window.h"
+#include "frame/block_info.h"
 
 // Encoder settings that steer the analysis of one block.
 struct AnalysisSettings {

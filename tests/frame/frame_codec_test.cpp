@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_decoder.h"
-#include "core/frame_encoder.h"
+#include "frame/frame_decoder.h"
+#include "frame/frame_encoder.h"
 #include "io/audio_file.h"
 #include "io/input_window.h"
 

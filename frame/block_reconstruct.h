@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/block_info.h"
+#include "frame/block_info.h"
 
 // Turns a parsed block into samples at x[0..n) (the history before x is read
 // for a normal block that is not a random-access block, and left unchanged).

@@ -1,4 +1,4 @@
-#include "core/block_analysis.h"
+#include "frame/block_analysis.h"
 
 #include <new>
 

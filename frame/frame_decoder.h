@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/frame_config.h"
+#include "frame/frame_config.h"
 
 class InputWindow;
 

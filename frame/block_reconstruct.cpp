@@ -1,4 +1,4 @@
-#include "core/block_reconstruct.h"
+#include "frame/block_reconstruct.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "core/frame_decoder.h"
+#include "frame/frame_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "core/block_reconstruct.h"
-#include "core/block_syntax.h"
 #include "core/bs_info.h"
-#include "core/channel_buffers.h"
+#include "frame/block_reconstruct.h"
+#include "frame/block_syntax.h"
+#include "frame/channel_buffers.h"
 #include "io/input_window.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/autocorrelation.h"
-#include "core/block_analysis.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
+#include "core/predict_signals.h"
 #include "core/window.h"
-#include "predict_signals.h"
+#include "frame/block_analysis.h"
 
 namespace {
 

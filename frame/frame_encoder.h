@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/frame_config.h"
+#include "frame/frame_config.h"
 
 // Codes the channel data of one frame at a time. Owns the channel buffers
 // (each with maxOrder history samples in front), difference buffers and all

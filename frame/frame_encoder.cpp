@@ -1,15 +1,15 @@
-#include "core/frame_encoder.h"
+#include "frame/frame_encoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "core/block_analysis.h"
-#include "core/block_merge.h"
-#include "core/block_syntax.h"
 #include "core/bs_info.h"
-#include "core/channel_buffers.h"
-#include "core/byte_buffer.h"
+#include "frame/block_analysis.h"
+#include "frame/block_merge.h"
+#include "frame/block_syntax.h"
+#include "frame/byte_buffer.h"
+#include "frame/channel_buffers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/block_syntax.h"
+#include "frame/block_syntax.h"
 
 #include <algorithm>
 
