@@ -10,6 +10,7 @@
 
 #include "als/als_decoder.h"
 #include "als/als_encoder.h"
+#include "io/byte_order.h"
 #include "test_files.h"
 
 using namespace als_test;
@@ -154,14 +155,14 @@ TEST(FrameLoop, RandomAccessUnitSizes) {
       size_t pos = framesStart;
       for (int u = 0; u < 6; ++u) {
         ASSERT_LE(pos + 4, s.size());
-        pos += 4 + GetBE32(s, pos);
+        pos += 4 + LoadU32BE(s.data() + pos);
       }
       EXPECT_EQ(pos, s.size());
     } else if (location == 1) {
       ASSERT_EQ(units.size(), 6u);
       size_t pos = framesStart + 6 * 4;
       for (int u = 0; u < 6; ++u) {
-        EXPECT_EQ(GetBE32(s, framesStart + 4 * u), units[u]);
+        EXPECT_EQ(LoadU32BE(s.data() + framesStart + 4 * u), units[u]);
         pos += units[u];
       }
       EXPECT_EQ(pos, s.size());
