@@ -67,6 +67,9 @@ class AlsEncoder {
   int64_t GetSamples() const { return s_.samples; }
   // After WriteHeader: the derived stream (frames, random-access distance, header fields).
   const DerivedStream& Derived() const { return d_; }
+  // A line for the standard error stream about the stream the settings give,
+  // or nullptr: BGMC streams use provisional code tables.
+  const char* StreamWarning() const;
 
   // Header step: F on success, or -2 .. -7.
   int64_t WriteHeader();

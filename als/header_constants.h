@@ -15,9 +15,10 @@ constexpr int kMaxOrderLimit = 1023;
 // Copies of PCM header and trailer bytes go through a buffer of at most this size.
 constexpr int64_t kCopyBufferBytes = int64_t(1) << 20;
 
-// Encoder results of the header step.
+// Encoder results of the header step; kWriteFailed is also the result of the
+// frame loops for any frame that fails.
 enum HeaderError : int {
-  kHeaderWriteFailed = -2,
+  kWriteFailed = -2,
   kTooManyUnits = -3,
   kTooManySamples = -4,
   kPcmHeaderTooBig = -5,

@@ -67,7 +67,7 @@ bool AlsEncoder::AllocateBuffers() {
 }
 
 int64_t AlsEncoder::WriteHeader() {
-  if (!in_ || !out_ || headerWritten_) return kHeaderWriteFailed;
+  if (!in_ || !out_ || headerWritten_) return kWriteFailed;
   const int rc = DeriveStream(s_, oafi_, d_);
   if (rc != 0) return rc;
   if (!AllocateBuffers()) return kHeaderMemoryError;
@@ -75,25 +75,25 @@ int64_t AlsEncoder::WriteHeader() {
 
   const StreamHeader& h = d_.header;
   const size_t packed = PackStreamHeader(h, scratch_.data(), scratch_.size());
-  if (packed == 0 || !WriteAll(scratch_.data(), packed, out_)) return kHeaderWriteFailed;
+  if (packed == 0 || !WriteAll(scratch_.data(), packed, out_)) return kWriteFailed;
 
   // The PCM header: the input starts with it.
-  if (SeekAudioFile(in_, 0, 0) != 0) return kHeaderWriteFailed;
+  if (SeekAudioFile(in_, 0, 0) != 0) return kWriteFailed;
   if (oafi_) {
-    if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kHeaderWriteFailed;
+    if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kWriteFailed;
   } else if (!CopyFileBytes(in_, out_, d_.headerBytes, scratch_)) {
-    return kHeaderWriteFailed;
+    return kWriteFailed;
   }
 
   trailerPos_ = TellAudioFile(out_);
-  if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kHeaderWriteFailed;
+  if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kWriteFailed;
   if (h.crcEnabled) {
     InitCrcTable();
     crc_ = kCrcStart;
-    if (!WriteZeroBytes(out_, 4, scratch_)) return kHeaderWriteFailed;
+    if (!WriteZeroBytes(out_, 4, scratch_)) return kWriteFailed;
   }
   if (d_.raDistance > 0 && h.raFlag == 2 && !WriteZeroBytes(out_, 4 * d_.units, scratch_))
-    return kHeaderWriteFailed;
+    return kWriteFailed;
 
   headerWritten_ = true;
   nextFrame_ = 0;
