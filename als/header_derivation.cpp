@@ -1,22 +1,10 @@
 #include "als/header_derivation.h"
 
+#include "als/channel_permutation.h"
 #include "als/coding_rules.h"
 #include "als/header_constants.h"
 
 namespace {
-
-// Whether the channel order given by the user can be used: one entry per
-// channel, each input channel exactly once. Anything else codes the channels
-// as they come.
-bool UsableChannelOrder(const std::vector<int32_t>& order, int32_t channels) {
-  if (static_cast<int64_t>(order.size()) != channels) return false;
-  std::vector<bool> seen(static_cast<size_t>(channels), false);
-  for (int32_t c : order) {
-    if (c < 0 || c >= channels || seen[static_cast<size_t>(c)]) return false;
-    seen[static_cast<size_t>(c)] = true;
-  }
-  return true;
-}
 
 // Sizes are compared as unsigned 64-bit numbers, so a negative size (a raw
 // -H or -T below zero) counts as too big rather than slipping through.
@@ -41,7 +29,9 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
     s.mccOnly = false;
   }
   // 4. The rearrangement must name every channel once.
-  d.rearranged = UsableChannelOrder(s.channelOrder, C);
+  // Only a list naming every input channel once rearranges them; anything
+  // else codes the channels as they come.
+  d.rearranged = IsChannelPermutation(s.channelOrder, C);
   if (!d.rearranged) s.channelOrder.clear();
   // 5. Frame length.
   const int level = (s.bsLevel >= 0 && s.bsLevel <= 5) ? s.bsLevel : 0;

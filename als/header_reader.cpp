@@ -7,6 +7,7 @@
 
 #include "als/als_decoder.h"
 #include "als/byte_copy.h"
+#include "als/channel_permutation.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "core/crc32.h"
