@@ -17,39 +17,38 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   const int32_t C = s.channels;
   const int32_t rate = s.sampleRate;
 
-  // 1. No adaptive order without prediction.
+  // No adaptive order without prediction.
   if (s.maxOrder == 0) s.adaptiveOrder = false;
-  // 2. Channel pairs, and joint stereo unless one channel or -i.
+  // Channel pairs, and joint stereo unless one channel or -i.
   d.channelPairs = C / 2;
   d.singleChannels = C % 2;
   s.jointStereo = (C > 1 && s.jointStereo >= 0) ? 1 : 0;
-  // 3. No channel groups for a single channel.
+  // No channel groups for a single channel.
   if (C < 2) {
     s.mccGroups = 0;
     s.mccOnly = false;
   }
-  // 4. The rearrangement must name every channel once.
-  // Only a list naming every input channel once rearranges them; anything
-  // else codes the channels as they come.
+  // The rearrangement must name every input channel once; any other list
+  // codes the channels as they come.
   d.rearranged = IsChannelPermutation(s.channelOrder, C);
   if (!d.rearranged) s.channelOrder.clear();
-  // 5. Frame length.
+  // Frame length.
   const int level = (s.bsLevel >= 0 && s.bsLevel <= 5) ? s.bsLevel : 0;
   s.frameLength = EffectiveFrameLength(s.frameLength, rate, level);
   const int64_t N = s.frameLength;
-  // 6. Frames.
+  // Frames.
   d.frames = FrameCount(s.samples, N);
   d.lastLength = LastFrameLength(s.samples, N);
-  // 7. Random access.
+  // Random access.
   if (s.randomAccess != 0) {
     d.raDistance = RandomAccessFrames(s.randomAccess, rate, static_cast<int>(N));
     d.units = RandomAccessUnitCount(d.frames, d.raDistance);
     if (d.units < 0) return kTooManyUnits;
   }
-  // 8. Rate classes.
+  // Rate classes.
   d.mccRateClass = rate <= 48000 ? 5 : (rate <= 96000 ? 6 : 7);
   s.coefTable = static_cast<uint8_t>((static_cast<uint32_t>(rate) / 48000u / 2u) % 4u);
-  // 9. Sizes that the 32-bit fields must hold. With 'oafi' the bytes travel
+  // Sizes that the 32-bit fields must hold. With 'oafi' the bytes travel
   // in the MP4 file and the fields only mark them.
   if (!oafi) {
     if (!FitsSizeField(s.headerSize)) return kPcmHeaderTooBig;

@@ -184,19 +184,19 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     return -2;
   }
 
-  // 1. PCM header bytes to the output (a verification pass only skips them).
+  // The PCM header bytes to the output (a verification pass only skips them).
   if (SeekAudioFile(in_, headerEnd_, 0) != 0) return -2;
   if (h_.headerSize == kKeptOutside) {
     if (out_ && !CopyFromSource(opts.sourcePath, opts.headerOffset, opts.headerSize, out_, copy_)) return -2;
   } else if (out_ ? !CopyFileBytes(in_, out_, h_.headerSize, copy_) : !SkipFileBytes(in_, h_.headerSize)) {
     return -2;
   }
-  // 2. The trailer waits until the last frame.
+  // The trailer waits until the last frame.
   if (h_.trailerSize != kKeptOutside) {
     trailerPos_ = TellAudioFile(in_);
     if (trailerPos_ < 0 || !SkipFileBytes(in_, h_.trailerSize)) return -2;
   }
-  // 3. CRC.
+  // The stored CRC.
   if (h_.crcEnabled) {
     uint8_t crc[4];
     if (!ReadExactly(crc, 4, in_)) return -2;
@@ -204,7 +204,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     InitCrcTable();
     crc_ = kCrcStart;
   }
-  // 4. Unit-size table.
+  // The table of random-access unit sizes.
   if (h_.randomAccess > 0 && h_.raFlag == 2) {
     try {
       unitSizes_.resize(static_cast<size_t>(units_));
@@ -219,14 +219,14 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
       done += n;
     }
   }
-  // 5. Auxiliary data is not used.
+  // Auxiliary data is skipped: nothing uses it.
   if (h_.auxData) {
     uint8_t size[4];
     if (!ReadExactly(size, 4, in_)) return -2;
     const uint32_t aux = LoadU32BE(size);
     if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return -2;
   }
-  // 6. Buffers, and the frames start here.
+  // Buffers, and the frames start here.
   if (frames_ > 0) {
     if (!AllocateBuffers()) return -2;
     window_.Attach(in_);

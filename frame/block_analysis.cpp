@@ -95,7 +95,7 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     info.blockType = kBlockZero;
     return;
   }
-  // 1, 2: blocks without prediction.
+  // Zero and constant blocks need no prediction.
   if (DetectZeroBlock(x, n)) {
     info.blockType = kBlockZero;
     Fill(e, n, 0);
@@ -110,13 +110,13 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
   }
   info.blockType = kBlockNormal;
 
-  // 3: the order limit.
+  // The highest order this block may use.
   int K = AnalysisOrderLimit(s, n);
   if (K > scratch.maxOrder_) K = scratch.maxOrder_;
   if (K > static_cast<int>(info.quantCoef.size())) K = static_cast<int>(info.quantCoef.size());
   if (n > scratch.maxBlock_) K = 0;  // no room to analyse: code the samples unpredicted
 
-  // 4: common zero low bits, removed on a copy with its history.
+  // Common zero low bits, removed on a copy with its history.
   const int32_t* src = x;
   int shift = 0;
   if (s.lsbCheck && n <= scratch.maxBlock_) {
@@ -128,7 +128,7 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     }
   }
 
-  // 5: PARCOR coefficients and the order.
+  // PARCOR coefficients and the order.
   int P = 0;
   double* g = scratch.g_.get();
   if (K > 0) {
@@ -148,18 +148,13 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     }
   }
 
-  // 6, 7
+  // Quantized coefficients and the residual.
   P = QuantizeAndFilter(src, n, P, g, raBlock, s.adaptiveOrder, info, scratch.cof_.get());
 
-  // 8
   info.optOrder = static_cast<uint16_t>(P);
   info.shift = static_cast<uint16_t>(shift);
 
-  // 9: long-term prediction on the residual belongs here (with s.ltp: clear
-  // the channel's long-term history, then try it on e[0..n-1] with order P).
-  // Not part of this analysis yet; nothing is done when s.ltp is set.
-
-  // 10: nothing to undo, the caller's samples were never touched.
+  // The caller's samples were never touched: nothing to undo.
 }
 
 bool DetectZeroBlock(const int32_t* x, int n) {
