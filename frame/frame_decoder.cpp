@@ -29,12 +29,10 @@ struct FrameDecoder::State {
   uint8_t Peek(InputWindow& in) { return in.Ensure(1) ? in.Data()[0] : 0; }
 
   uint32_t ReadBsInfo(InputWindow& in) {
-    const int bytes = BsInfoBytes(cfg.bsLevel);
-    const size_t avail = in.Ensure(static_cast<size_t>(bytes));
-    uint32_t bs = 0;
-    for (int i = 0; i < bytes; ++i)
-      bs |= static_cast<uint32_t>(static_cast<size_t>(i) < avail ? in.Data()[i] : 0) << (24 - 8 * i);
-    in.Consume(std::min(avail, static_cast<size_t>(bytes)));
+    const size_t bytes = static_cast<size_t>(BsInfoBytes(cfg.bsLevel));
+    const size_t avail = in.Ensure(bytes);
+    const uint32_t bs = LoadBsInfo(in.Data(), avail, cfg.bsLevel);
+    in.Consume(std::min(avail, bytes));
     return bs;
   }
 

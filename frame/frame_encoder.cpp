@@ -66,8 +66,9 @@ void EmitBlocks(const Level* levels, int g, uint32_t bs, int l, int i, std::vect
   out.insert(out.end(), lv.bytes.data() + lv.offset[i], lv.bytes.data() + lv.offset[i + 1]);
 }
 
-void AppendBsInfo(uint32_t bs, int bytes, std::vector<uint8_t>& out) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(bs >> (24 - 8 * i)));
+void AppendBsInfo(uint32_t bs, int level, std::vector<uint8_t>& out) {
+  uint8_t bytes[4];
+  out.insert(out.end(), bytes, bytes + StoreBsInfo(bs, level, bytes));
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ void FrameEncoder::State::CodeSingle(int c, int n, bool ra, std::vector<uint8_t>
   }
   uint32_t bs;
   MergeLevels(joint, g, bs);
-  AppendBsInfo(bs, BsInfoBytes(g), out);
+  AppendBsInfo(bs, g, out);
   EmitBlocks(joint, g, bs, 0, 0, out);
 }
 
@@ -180,12 +181,12 @@ void FrameEncoder::State::CodePair(int c, int n, bool ra, std::vector<uint8_t>& 
   const int64_t tot0 = MergeLevels(solo[0], g, bs0);
   const int64_t tot1 = MergeLevels(solo[1], g, bs1);
   if (bsBytes + tot0 + tot1 < totJoint) {
-    AppendBsInfo(bs0 | kBsIndependent, bsBytes, out);
+    AppendBsInfo(bs0 | kBsIndependent, g, out);
     EmitBlocks(solo[0], g, bs0, 0, 0, out);
-    AppendBsInfo(bs1, bsBytes, out);
+    AppendBsInfo(bs1, g, out);
     EmitBlocks(solo[1], g, bs1, 0, 0, out);
   } else {
-    AppendBsInfo(bsJoint, bsBytes, out);
+    AppendBsInfo(bsJoint, g, out);
     EmitBlocks(joint, g, bsJoint, 0, 0, out);
   }
 }
