@@ -8,6 +8,7 @@
 #include "als/als_decoder.h"
 #include "als/byte_copy.h"
 #include "als/channel_permutation.h"
+#include "als/frame_setup.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "core/crc32.h"
@@ -142,26 +143,7 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
 
 bool AlsDecoder::AllocateBuffers() {
   try {
-    FrameConfig cfg;
-    cfg.channels = static_cast<int>(h_.channels);
-    cfg.frameLength = static_cast<int>(h_.frameLength);
-    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h_.frameLength, samples_)));
-    cfg.resolution = h_.resolution;
-    cfg.intResolution = h_.floating ? 24 : h_.resolution;
-    cfg.sampleRate = static_cast<int32_t>(h_.sampFreq);
-    cfg.maxOrder = h_.maxOrder;
-    cfg.adaptiveOrder = h_.adaptOrder;
-    cfg.lsbCheck = false;
-    cfg.bgmc = h_.bgmc;
-    cfg.sbPart = h_.sbPart;
-    cfg.jointStereo = h_.jointStereo;
-    cfg.bsLevel = h_.bsLevel;
-    cfg.coefTable = h_.coefTable;
-    cfg.ltp = h_.ltp;
-    cfg.mccGroups = h_.mcCoding ? 1 : 0;
-    cfg.rlsLms = h_.rlsLms ? 1 : 0;
-    cfg.floating = h_.floating;
-    cfg.raDistance = h_.randomAccess;
+    const FrameConfig cfg = FrameConfigFromHeader(h_, samples_);
     if (!coder_.Init(cfg)) return false;
     const int bps = PcmBytesPerSample(h_.resolution);
     stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);

@@ -6,6 +6,7 @@
 
 #include "als/als_encoder.h"
 #include "als/byte_copy.h"
+#include "als/frame_setup.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "core/crc32.h"
@@ -31,28 +32,10 @@ bool AlsEncoder::AllocateBuffers() {
     if (table) unitSizes_.reserve(static_cast<size_t>(d_.units));
     if (d_.frames == 0) return true;
 
-    FrameConfig cfg;
-    cfg.channels = static_cast<int>(h.channels);
-    cfg.frameLength = static_cast<int>(h.frameLength);
-    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h.frameLength, s_.samples)));
-    cfg.resolution = h.resolution;
-    cfg.intResolution = h.resolution;
-    cfg.sampleRate = s_.sampleRate;
-    cfg.maxOrder = h.maxOrder;
-    cfg.adaptiveOrder = h.adaptOrder;
-    cfg.lsbCheck = s_.lsbCheck;
-    cfg.bgmc = h.bgmc;
-    cfg.sbPart = h.sbPart;
-    cfg.jointStereo = h.jointStereo;
-    cfg.bsLevel = h.bsLevel;
-    cfg.coefTable = h.coefTable;
-    cfg.ltp = false;
-    cfg.mccGroups = 0;
-    cfg.mccOnly = false;
-    cfg.rlsLms = 0;
-    cfg.floating = false;
-    cfg.raDistance = d_.raDistance;
-    if (!coder_.Init(cfg)) return false;
+    const FrameConfig cfg = FrameConfigFromHeader(h, s_.samples);
+    EncoderOptions options;
+    options.lsbCheck = s_.lsbCheck;
+    if (!coder_.Init(cfg, options)) return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);

@@ -11,7 +11,6 @@ struct AnalysisSettings {
   int maxOrder = 10;          // -o; also the history length readable before each block
   bool adaptiveOrder = false; // -a
   bool lsbCheck = false;      // -l
-  bool ltp = false;           // -p
   int32_t sampleRate = 44100;
   int bsLevel = 0;            // -g
 };

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// Coding parameters of one stream, fixed for the run once the header is known.
-// The encoder fills it from its settings after deriving the header; the decoder
-// from the header it read.
+// Coding parameters of one stream, fixed for the run. Every field follows
+// from the stream header, and both directions take it from there through one
+// function (FrameConfigFromHeader, als/frame_setup.h), so that the encoder
+// and the decoder cannot read the same header differently.
 struct FrameConfig {
   int channels = 2;           // C
   int frameLength = 2048;     // N0, the nominal frame length
@@ -14,16 +15,15 @@ struct FrameConfig {
   int32_t sampleRate = 44100;
   int maxOrder = 10;          // also the history length in front of each channel buffer
   bool adaptiveOrder = false;
-  bool lsbCheck = false;      // encoder only
   bool bgmc = false;
   bool sbPart = true;
-  bool jointStereo = true;
-  int bsLevel = 0;            // block-switching level 0..5 (decoder: 0, 3, 4 or 5)
+  bool jointStereo = true;    // never with a single channel
+  int bsLevel = 0;            // block-switching level: 0..5 (after reading a header: 0, 3, 4 or 5)
   int coefTable = 0;
-  bool ltp = false;
-  int mccGroups = 0;          // channel-group count; non-zero means multi-channel coding
-  bool mccOnly = false;
-  int rlsLms = 0;
-  bool floating = false;
-  int raDistance = 0;         // random-access distance in frames, 0 = off
+  bool rlsLms = false;        // blocks carry no order and no coefficients
+};
+
+// What the encoder decides beyond the header.
+struct EncoderOptions {
+  bool lsbCheck = false;      // look for common zero low bits in every block
 };

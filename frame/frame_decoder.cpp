@@ -67,7 +67,6 @@ bool FrameDecoder::Init(const FrameConfig& config) {
   try {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
-    if (s->cfg.channels < 2) s->cfg.jointStereo = false;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
     s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));

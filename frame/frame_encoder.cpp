@@ -194,18 +194,16 @@ void FrameEncoder::State::CodePair(int c, int n, bool ra, std::vector<uint8_t>& 
 FrameEncoder::FrameEncoder() = default;
 FrameEncoder::~FrameEncoder() = default;
 
-bool FrameEncoder::Init(const FrameConfig& config) {
+bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options) {
   try {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
-    if (s->cfg.channels < 2) s->cfg.jointStereo = false;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
     s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
     s->analysis.maxOrder = config.maxOrder;
     s->analysis.adaptiveOrder = config.adaptiveOrder;
-    s->analysis.lsbCheck = config.lsbCheck;
-    s->analysis.ltp = config.ltp;
+    s->analysis.lsbCheck = options.lsbCheck;
     s->analysis.sampleRate = config.sampleRate;
     s->analysis.bsLevel = config.bsLevel;
     if (!s->scratch.Init(config.maxOrder, static_cast<int>(len))) return false;

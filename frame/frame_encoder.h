@@ -16,7 +16,7 @@ class FrameEncoder {
   FrameEncoder& operator=(const FrameEncoder&) = delete;
 
   // Allocates every buffer for the run; false when memory cannot be had.
-  bool Init(const FrameConfig& config);
+  bool Init(const FrameConfig& config, const EncoderOptions& options);
 
   // Where the caller puts the next frame's samples of coded channel c
   // (frameLength entries; the history lies in front of it).

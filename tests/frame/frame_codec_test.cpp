@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "als/frame_setup.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
 #include "io/audio_file.h"
@@ -59,24 +60,31 @@ struct Setup {
   int64_t samples;
 };
 
+// The stream header an encoder would write for the setup; both coders take
+// their configuration from it as the codec objects do.
+StreamHeader HeaderFor(const Setup& t) {
+  StreamHeader h;
+  h.sampFreq = 44100;
+  h.channels = static_cast<uint32_t>(t.channels);
+  h.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
+  h.frameLength = static_cast<uint32_t>(t.frameLength);
+  h.randomAccess = static_cast<uint8_t>(t.raDistance);
+  h.maxOrder = static_cast<uint16_t>(t.order);
+  h.adaptOrder = t.adaptive && t.order > 0;
+  h.bgmc = t.bgmc;
+  h.jointStereo = t.joint;
+  h.bsLevel = t.level;
+  return h;
+}
+
 void RoundTrip(const Setup& t) {
-  FrameConfig cfg;
-  cfg.channels = t.channels;
-  cfg.frameLength = t.frameLength;
-  cfg.bufferLength = static_cast<int>(std::min<int64_t>(t.frameLength, std::max<int64_t>(t.samples, 1)));
-  cfg.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
-  cfg.intResolution = cfg.resolution;
-  cfg.maxOrder = t.order;
-  cfg.adaptiveOrder = t.adaptive && t.order > 0;
-  cfg.bgmc = t.bgmc;
-  cfg.lsbCheck = t.lsb;
-  cfg.jointStereo = t.joint && t.channels > 1;
-  cfg.bsLevel = t.level;
-  cfg.raDistance = t.raDistance;
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  EncoderOptions options;
+  options.lsbCheck = t.lsb;
 
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 1234);
   FrameEncoder enc;
-  ASSERT_TRUE(enc.Init(cfg));
+  ASSERT_TRUE(enc.Init(cfg, options));
   std::vector<uint8_t> stream;
   const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
   for (int64_t f = 0; f < frames; ++f) {

@@ -255,19 +255,6 @@ TEST(PredictAnalysis, FixedOrderAboveTheBlockLength) {
   RoundTrip(s, x, {3, 5, 7}, false, "order 40, short blocks");
 }
 
-TEST(PredictAnalysis, LtpSettingLeavesTheShortTermResultAlone) {
-  std::mt19937 rng(5);
-  const auto x = ArSignal(rng, 10 + 512, PolePairs({{0.95, 0.7}}), 100.0, 16);
-  Analyser a, b;
-  AnalysisSettings s;
-  AnalyseBlock(s, x.data() + 10, 512, false, a.info, a.scratch);
-  s.ltp = true;
-  AnalyseBlock(s, x.data() + 10, 512, false, b.info, b.scratch);
-  EXPECT_EQ(a.info.optOrder, b.info.optOrder);
-  EXPECT_EQ(a.info.quantCoef, b.info.quantCoef);
-  EXPECT_EQ(a.info.residual, b.info.residual);
-}
-
 // Reflections alternating near -1 and +1 describe a filter whose direct form
 // grows like binomial coefficients and overflows 32 bits well before order 32.
 std::vector<double> OverflowingReflections(int P) {
