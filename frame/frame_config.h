@@ -20,7 +20,8 @@ struct FrameConfig {
   bool jointStereo = true;    // never with a single channel
   int bsLevel = 0;            // block-switching level: 0..5 (after reading a header: 0, 3, 4 or 5)
   int coefTable = 0;
-  bool rlsLms = false;        // blocks carry no order and no coefficients
+  bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
+  bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
 };
 
 // What the encoder decides beyond the header.
