@@ -26,9 +26,9 @@ void Fill(int32_t* e, int n, int32_t v) {
 // Residual of the block with the quantized coefficients in info; true when
 // the conversion to direct form overflowed (the residual is made either way).
 bool Filter(const int32_t* x, int n, int P, bool raBlock, BlockInfo& info, int32_t* cof) {
-  if (raBlock) return ComputeResidualRa(x, n, P, info.parcor.data(), info.residual.data(), cof);
+  if (raBlock) return ComputeResidualRa(x, n, P, info.parcor.data(), info.residual, cof);
   const bool overflow = ParcorToLpc(info.parcor.data(), P, cof);
-  ComputeResidual(x, n, P, cof, info.residual.data());
+  ComputeResidual(x, n, P, cof, info.residual);
   return overflow;
 }
 
@@ -90,7 +90,7 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
   info.optOrder = 0;
   info.shift = 0;
   info.constValue = 0;
-  int32_t* e = info.residual.data();
+  int32_t* e = info.residual;
   if (n <= 0) {
     info.blockType = kBlockZero;
     return;

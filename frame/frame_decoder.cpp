@@ -1,32 +1,34 @@
 #include "frame/frame_decoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "core/bs_info.h"
-#include "frame/block_reconstruct.h"
-#include "frame/block_syntax.h"
+#include "frame/block_decoder.h"
 #include "frame/channel_buffers.h"
+#include "frame/frame_layout.h"
 #include "io/input_window.h"
 
 namespace {
-// A block may not grow the read-ahead window beyond this many times its usual
-// bound (only a damaged stream asks for it).
-constexpr size_t kMaxWindowGrowth = 64;
+
+constexpr int kLaneFirst = 0;
+constexpr int kLaneSecond = 1;
+
+// d = b - a, or b = d + a, or a = b - d over n samples; wrapping arithmetic
+// keeps 32-bit audio lossless.
+void Difference(const int32_t* a, const int32_t* b, int32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<int32_t>(static_cast<uint32_t>(b[i]) - static_cast<uint32_t>(a[i]));
+}
+void Sum(const int32_t* d, const int32_t* a, int32_t* b, int n) {
+  for (int i = 0; i < n; ++i) b[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(a[i]));
+}
+
 }  // namespace
 
 struct FrameDecoder::State {
   FrameConfig cfg;
   ChannelBuffers buffers;
-  BlockInfo info;
-  std::vector<int32_t> cof, saved;
-
-  int32_t* Channel(int c) { return buffers.Channel(c); }
-  int32_t* Diff(int pair) { return buffers.Diff(pair); }
-
-  uint8_t Peek(InputWindow& in) { return in.Ensure(1) ? in.Data()[0] : 0; }
+  BlockDecoder blocks;
 
   uint32_t ReadBsInfo(InputWindow& in) {
     const size_t bytes = static_cast<size_t>(BsInfoBytes(cfg.bsLevel));
@@ -36,29 +38,86 @@ struct FrameDecoder::State {
     return bs;
   }
 
-  // Parses the next block through the read-ahead window, widening it when a
-  // block turns out longer than the usual bound.
-  void Parse(InputWindow& in, int len, bool ra) {
-    const size_t bound = BlockBufferBound(cfg, len);
-    size_t want = bound;
-    for (;;) {
-      const size_t avail = in.Ensure(want);
-      bool overrun = false;
-      const size_t used = ParseBlock(cfg, in.Data(), avail, len, ra, info, overrun);
-      if (overrun && avail == want && want < bound * kMaxWindowGrowth) {
-        want *= 2;
-        continue;
-      }
-      in.Consume(std::min(used, avail));
-      return;
-    }
-  }
-
-  void DecodeBlock(InputWindow& in, int32_t* x, int len, bool ra) {
-    Parse(in, len, ra);
-    ReconstructBlock(info, x, len, ra, cof.data(), saved.data());
-  }
+  bool DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  void DecodeOrdinary(InputWindow& in, int n, bool ra);
+  void DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  void DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
 };
+
+// A channel's blocks in time order, as its bs_info cuts the frame.
+void FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
+  int32_t* x = buffers.Channel(c);
+  for (int b = 0; b < count; ++b) {
+    blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0);
+    blocks.Reconstruct(kLaneFirst, x, lengths[b], ra && b == 0);
+    x += lengths[b];
+  }
+}
+
+// A pair with a shared partition: per block position the two blocks, either
+// of which may be the difference signal, parsed before both are
+// reconstructed.
+void FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs, cfg.frameLength, n, lengths);
+  int32_t* xa = buffers.Channel(c);
+  int32_t* xb = buffers.Channel(c + 1);
+  int32_t* d = buffers.Diff(c / 2);
+  for (int b = 0; b < count; ++b) {
+    const int len = lengths[b];
+    const bool ra = raFrame && b == 0;
+    const bool firstIsDiff = BlockDecoder::NextIsDifference(in);
+    int32_t* first = firstIsDiff ? d : xa;
+    blocks.Parse(kLaneFirst, in, first, len, ra);
+    const bool secondIsDiff = !firstIsDiff && BlockDecoder::NextIsDifference(in);
+    int32_t* second = secondIsDiff ? d : xb;
+    blocks.Parse(kLaneSecond, in, second, len, ra);
+    blocks.Reconstruct(kLaneFirst, first, len, ra);
+    blocks.Reconstruct(kLaneSecond, second, len, ra);
+    if (firstIsDiff)
+      Difference(d, xb, xa, len);  // xa = xb - d
+    else if (secondIsDiff)
+      Sum(d, xa, xb, len);
+    else
+      Difference(xa, xb, d, len);
+    xa += len;
+    xb += len;
+    d += len;
+  }
+}
+
+void FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
+    const uint32_t bs = UnitHasBsInfo(cfg, FrameLayout::kOrdinary) ? ReadBsInfo(in) : 0;
+    if (u.pair && !(bs & kBsIndependent)) {
+      DecodeJointPair(in, c, bs, n, ra);
+    } else {
+      DecodeChannel(in, c, bs, n, ra);
+      if (u.pair) {
+        // Coded independently: the second channel has a bs_info of its own,
+        // and the difference signal is formed for its history.
+        DecodeChannel(in, c + 1, ReadBsInfo(in), n, ra);
+        Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+      }
+    }
+    c += u.count;
+  }
+}
+
+bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
+  switch (layout) {
+    case FrameLayout::kOrdinary:
+      DecodeOrdinary(in, n, ra);
+      return true;
+    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
+    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
+      return false;
+  }
+  return false;
+}
 
 FrameDecoder::FrameDecoder() = default;
 FrameDecoder::~FrameDecoder() = default;
@@ -68,11 +127,9 @@ bool FrameDecoder::Init(const FrameConfig& config) {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+    s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
-    s->info.Allocate(config.maxOrder, static_cast<int>(std::max<size_t>(len, 4)));
-    s->cof.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
-    s->saved.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
+    if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {
@@ -83,59 +140,14 @@ bool FrameDecoder::Init(const FrameConfig& config) {
 
 int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   State& s = *s_;
-  const FrameConfig& cfg = s.cfg;
-  const int C = cfg.channels;
-  int lengths[kMaxBlocksPerFrame];
-  for (int c = 0; c < C;) {
-    const bool pairCandidate = cfg.jointStereo && c % 2 == 0 && c < C - 1;
-    const uint32_t bs = cfg.bsLevel ? s.ReadBsInfo(in) : 0;
-    const int blocks = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
-    if (pairCandidate && !(bs & kBsIndependent)) {
-      int32_t* xa = s.Channel(c);
-      int32_t* xb = s.Channel(c + 1);
-      int32_t* d = s.Diff(c / 2);
-      for (int b = 0; b < blocks; ++b) {
-        const int len = lengths[b];
-        const bool ra = raFrame && b == 0;
-        if (IsDifferenceBlockByte(s.Peek(in))) {
-          s.DecodeBlock(in, d, len, ra);
-          s.DecodeBlock(in, xb, len, ra);
-          for (int i = 0; i < len; ++i)
-            xa[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(d[i]));
-        } else {
-          s.DecodeBlock(in, xa, len, ra);
-          if (IsDifferenceBlockByte(s.Peek(in))) {
-            s.DecodeBlock(in, d, len, ra);
-            for (int i = 0; i < len; ++i)
-              xb[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(xa[i]));
-          } else {
-            s.DecodeBlock(in, xb, len, ra);
-            for (int i = 0; i < len; ++i)
-              d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
-          }
-        }
-        xa += len;
-        xb += len;
-        d += len;
-      }
-      c += 2;
-      continue;
+  uint8_t jsSwitch = 0;
+  if (HasJsSwitch(s.cfg)) {
+    if (in.Ensure(1)) {
+      jsSwitch = in.Data()[0];
+      in.Consume(1);
     }
-    int32_t* x = s.Channel(c);
-    for (int b = 0; b < blocks; ++b) {
-      s.DecodeBlock(in, x, lengths[b], raFrame && b == 0);
-      x += lengths[b];
-    }
-    // An independently coded pair still keeps its difference history.
-    if (cfg.jointStereo && c % 2 == 1) {
-      const int32_t* xa = s.Channel(c - 1);
-      const int32_t* xb = s.Channel(c);
-      int32_t* d = s.Diff(c / 2);
-      for (int i = 0; i < n; ++i)
-        d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
-    }
-    c += 1;
   }
+  if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
   s.buffers.KeepHistory(n);
   return 0;
 }

@@ -1,194 +1,58 @@
 #include "frame/frame_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
-#include "core/bs_info.h"
-#include "frame/block_analysis.h"
-#include "frame/block_merge.h"
-#include "frame/block_syntax.h"
-#include "frame/byte_buffer.h"
+#include "frame/block_encoder.h"
 #include "frame/channel_buffers.h"
-
-namespace {
-
-constexpr int kMaxLevel = 5;
-
-// The coded blocks of one block-switching level for one channel (or one pair,
-// whose two blocks per position are stored together).
-struct Level {
-  ByteBuffer bytes;
-  size_t offset[kMaxBlocksPerFrame + 1] = {};
-  int64_t size[kMaxBlocksPerFrame] = {};
-  int count = 0;
-
-  void Clear() {
-    bytes.Clear();
-    count = 0;
-    offset[0] = 0;
-  }
-  void Append(const ByteBuffer& a, const ByteBuffer* b) {
-    bytes.Append(a.data(), a.size());
-    int64_t s = static_cast<int64_t>(a.size());
-    if (b) {
-      bytes.Append(b->data(), b->size());
-      s += static_cast<int64_t>(b->size());
-    }
-    size[count] = s;
-    offset[++count] = bytes.size();
-  }
-};
-
-// Blocks of level l in a frame of n samples with nominal length n0.
-int BlocksAtLevel(int l, int n0, int n) {
-  const int len = n0 >> l;
-  return (n + len - 1) / len;
-}
-
-int64_t MergeLevels(const Level* levels, int g, uint32_t& bs) {
-  LevelSizes sizes;
-  for (int l = 0; l <= g; ++l) {
-    sizes.count[l] = levels[l].count;
-    for (int i = 0; i < levels[l].count; ++i) sizes.size[l][i] = levels[l].size[i];
-  }
-  return MergeBlockSizes(sizes, g, bs);
-}
-
-// Appends the chosen blocks in time order, following the split flags.
-void EmitBlocks(const Level* levels, int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) {
-  if (l < g && (bs & BsNodeBit((1 << l) - 1 + i)) && 2 * i < levels[l + 1].count) {
-    EmitBlocks(levels, g, bs, l + 1, 2 * i, out);
-    if (2 * i + 1 < levels[l + 1].count) EmitBlocks(levels, g, bs, l + 1, 2 * i + 1, out);
-    return;
-  }
-  const Level& lv = levels[l];
-  out.insert(out.end(), lv.bytes.data() + lv.offset[i], lv.bytes.data() + lv.offset[i + 1]);
-}
-
-void AppendBsInfo(uint32_t bs, int level, std::vector<uint8_t>& out) {
-  uint8_t bytes[4];
-  out.insert(out.end(), bytes, bytes + StoreBsInfo(bs, level, bytes));
-}
-
-}  // namespace
+#include "frame/frame_layout.h"
+#include "frame/unit_encoder.h"
 
 struct FrameEncoder::State {
+  explicit State(const FrameConfig& config) : cfg(config), ordinary(config) {}
+
   FrameConfig cfg;
   ChannelBuffers buffers;
-  AnalysisSettings analysis;
-  AnalysisScratch scratch;
-  BlockInfo info;
-  ByteBuffer blockA, blockB, blockD;
-  Level joint[kMaxLevel + 1];
-  Level solo[2][kMaxLevel + 1];
+  BlockEncoder blocks;
+  OrdinaryUnitEncoder ordinary;
+  std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
 
-  int32_t* Channel(int c) { return buffers.Channel(c); }
-  int32_t* Diff(int pair) { return buffers.Diff(pair); }
-
-  // Analyses and writes one block into dst (replacing its contents).
-  int64_t CodeBlock(const int32_t* x, int len, bool ra, ByteBuffer& dst) {
-    AnalyseBlock(analysis, x, len, ra, info, scratch);
-    dst.Clear();
-    size_t cap = BlockBufferBound(cfg, len);
-    for (;;) {
-      const int64_t r = WriteBlock(cfg, info, len, ra, dst.Reserve(cap), cap);
-      if (r >= 0) {
-        dst.Commit(static_cast<size_t>(r));
-        return r;
-      }
-      cap *= 2;
-    }
-  }
-
-  void CodeSingle(int c, int n, bool ra, std::vector<uint8_t>& out);
-  void CodePair(int c, int n, bool ra, std::vector<uint8_t>& out);
+  // Appends the frame's channel data in the given layout; false when the
+  // layout cannot be coded.
+  bool CodeLayout(FrameLayout layout, int n, bool ra, std::vector<uint8_t>& out);
+  void CodeOrdinary(int n, bool ra, std::vector<uint8_t>& out);
 };
 
-void FrameEncoder::State::CodeSingle(int c, int n, bool ra, std::vector<uint8_t>& out) {
-  const int g = cfg.bsLevel;
-  const int n0 = cfg.frameLength;
-  const int32_t* x = Channel(c);
-  for (int l = 0; l <= g; ++l) {
-    Level& lv = joint[l];
-    lv.Clear();
-    const int len = n0 >> l;
-    const int count = BlocksAtLevel(l, n0, n);
-    for (int b = 0; b < count; ++b) {
-      const int start = b * len;
-      CodeBlock(x + start, std::min(len, n - start), ra && b == 0, blockA);
-      lv.Append(blockA, nullptr);
+void FrameEncoder::State::CodeOrdinary(int n, bool ra, std::vector<uint8_t>& out) {
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
+    if (u.pair) {
+      const int32_t* xa = buffers.Channel(c);
+      const int32_t* xb = buffers.Channel(c + 1);
+      int32_t* d = buffers.Diff(c / 2);
+      // The difference signal is formed for the whole frame so that its
+      // history stays valid whichever blocks end up using it. Wrapping
+      // arithmetic keeps 32-bit audio lossless.
+      for (int i = 0; i < n; ++i)
+        d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
+      ordinary.CodePair(xa, xb, d, n, ra, blocks, out);
+    } else {
+      ordinary.CodeSingle(buffers.Channel(c), n, ra, blocks, out);
     }
+    c += u.count;
   }
-  if (g == 0) {
-    out.insert(out.end(), joint[0].bytes.data(), joint[0].bytes.data() + joint[0].bytes.size());
-    return;
-  }
-  uint32_t bs;
-  MergeLevels(joint, g, bs);
-  AppendBsInfo(bs, g, out);
-  EmitBlocks(joint, g, bs, 0, 0, out);
 }
 
-void FrameEncoder::State::CodePair(int c, int n, bool ra, std::vector<uint8_t>& out) {
-  const int g = cfg.bsLevel;
-  const int n0 = cfg.frameLength;
-  const int32_t* xa = Channel(c);
-  const int32_t* xb = Channel(c + 1);
-  int32_t* d = Diff(c / 2);
-  // The difference signal is formed for the whole frame so that its history
-  // stays valid whichever blocks end up using it. Wrapping arithmetic keeps
-  // 32-bit audio lossless.
-  for (int i = 0; i < n; ++i)
-    d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
-
-  for (int l = 0; l <= g; ++l) {
-    joint[l].Clear();
-    solo[0][l].Clear();
-    solo[1][l].Clear();
-    const int len = n0 >> l;
-    const int count = BlocksAtLevel(l, n0, n);
-    for (int b = 0; b < count; ++b) {
-      const int start = b * len;
-      const int bl = std::min(len, n - start);
-      const bool rab = ra && b == 0;
-      const int64_t qa = CodeBlock(xa + start, bl, rab, blockA);
-      const int64_t qb = CodeBlock(xb + start, bl, rab, blockB);
-      if (g > 0) {
-        solo[0][l].Append(blockA, nullptr);
-        solo[1][l].Append(blockB, nullptr);
-      }
-      if (TryDifferenceBlock(qa, qb)) {
-        const int64_t qd = CodeBlock(d + start, bl, rab, blockD);
-        // A constant difference too wide for the value field cannot be used.
-        const bool fits = info.blockType != kBlockConstant || ConstValueFits(cfg, info.constValue);
-        const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
-        if (use != DifferenceUse::kNone) {
-          MarkDifferenceBlock(blockD.data());
-          std::swap(use == DifferenceUse::kReplaceFirst ? blockA : blockB, blockD);
-        }
-      }
-      joint[l].Append(blockA, &blockB);
-    }
+bool FrameEncoder::State::CodeLayout(FrameLayout layout, int n, bool ra, std::vector<uint8_t>& out) {
+  switch (layout) {
+    case FrameLayout::kOrdinary:
+      CodeOrdinary(n, ra, out);
+      return true;
+    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
+    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
+      return false;
   }
-  if (g == 0) {
-    out.insert(out.end(), joint[0].bytes.data(), joint[0].bytes.data() + joint[0].bytes.size());
-    return;
-  }
-  const int bsBytes = BsInfoBytes(g);
-  uint32_t bsJoint, bs0, bs1;
-  const int64_t totJoint = MergeLevels(joint, g, bsJoint);
-  const int64_t tot0 = MergeLevels(solo[0], g, bs0);
-  const int64_t tot1 = MergeLevels(solo[1], g, bs1);
-  if (bsBytes + tot0 + tot1 < totJoint) {
-    AppendBsInfo(bs0 | kBsIndependent, g, out);
-    EmitBlocks(solo[0], g, bs0, 0, 0, out);
-    AppendBsInfo(bs1, g, out);
-    EmitBlocks(solo[1], g, bs1, 0, 0, out);
-  } else {
-    AppendBsInfo(bsJoint, g, out);
-    EmitBlocks(joint, g, bsJoint, 0, 0, out);
-  }
+  return false;
 }
 
 FrameEncoder::FrameEncoder() = default;
@@ -196,18 +60,14 @@ FrameEncoder::~FrameEncoder() = default;
 
 bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options) {
   try {
-    std::unique_ptr<State> s(new State);
-    s->cfg = config;
+    std::unique_ptr<State> s(new State(config));
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    s->buffers.Allocate(config.channels, s->cfg.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+    s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
-    s->analysis.maxOrder = config.maxOrder;
-    s->analysis.adaptiveOrder = config.adaptiveOrder;
-    s->analysis.lsbCheck = options.lsbCheck;
-    s->analysis.sampleRate = config.sampleRate;
-    s->analysis.bsLevel = config.bsLevel;
-    if (!s->scratch.Init(config.maxOrder, static_cast<int>(len))) return false;
-    s->info.Allocate(config.maxOrder, static_cast<int>(std::max<size_t>(len, 4)));
+    // One lane per channel of the largest unit, and one for a pair's
+    // difference signal.
+    const int lanes = MaxUnitChannels(config) + (config.jointStereo ? 1 : 0);
+    if (!s->blocks.Init(config, options, lanes)) return false;
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {
@@ -216,19 +76,29 @@ bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options
   }
 }
 
-int32_t* FrameEncoder::ChannelData(int c) { return s_->Channel(c); }
+int32_t* FrameEncoder::ChannelData(int c) { return s_->buffers.Channel(c); }
 
 int FrameEncoder::EncodeFrame(int n, bool raFrame, std::vector<uint8_t>& out) {
   State& s = *s_;
   try {
-    const int C = s.cfg.channels;
-    for (int c = 0; c < C;) {
-      if (s.cfg.jointStereo && c % 2 == 0 && c < C - 1) {
-        s.CodePair(c, n, raFrame, out);
-        c += 2;
-      } else {
-        s.CodeSingle(c, n, raFrame, out);
-        c += 1;
+    FrameLayout layouts[2];
+    const int count = CandidateLayouts(s.cfg, layouts);
+    if (count == 1 && !HasJsSwitch(s.cfg)) {
+      if (!s.CodeLayout(layouts[0], n, raFrame, out)) return 1;
+    } else {
+      // Two-methods mode: the frame is coded in each layout, the smaller is
+      // kept (a tie keeps the later one) behind its js_switch byte.
+      const size_t start = out.size();
+      out.push_back(JsSwitchFor(layouts[0]));
+      if (!s.CodeLayout(layouts[0], n, raFrame, out)) return 1;
+      for (int i = 1; i < count; ++i) {
+        s.candidate.clear();
+        s.candidate.push_back(JsSwitchFor(layouts[i]));
+        if (!s.CodeLayout(layouts[i], n, raFrame, s.candidate)) return 1;
+        if (s.candidate.size() <= out.size() - start) {
+          out.resize(start);
+          out.insert(out.end(), s.candidate.begin(), s.candidate.end());
+        }
       }
     }
   } catch (const std::bad_alloc&) {

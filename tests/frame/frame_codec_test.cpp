@@ -160,3 +160,51 @@ INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
                          [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A stream whose frames need a layout that is not built yet is refused by
+// both coders, never coded or read in another layout.
+TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
+  const struct {
+    bool joint, mc, rls;
+    const char* what;
+  } cases[] = {
+      {false, true, false, "multi-channel"},
+      {true, true, false, "two methods"},
+      {true, false, true, "RLS-LMS"},
+  };
+  for (const auto& c : cases) {
+    StreamHeader h;
+    h.channels = 2;
+    h.frameLength = 256;
+    h.maxOrder = 10;
+    h.jointStereo = c.joint;
+    h.mcCoding = c.mc;
+    h.rlsLms = c.rls;
+    const FrameConfig cfg = FrameConfigFromHeader(h, 256);
+    FrameEncoder enc;
+    ASSERT_TRUE(enc.Init(cfg, EncoderOptions()));
+    std::vector<uint8_t> out;
+    EXPECT_NE(enc.EncodeFrame(256, true, out), 0) << c.what;
+
+    const std::string path = ::testing::TempDir() + "frame_codec_refused.bin";
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> frame(64, 0);
+    frame[0] = 1;  // a js_switch byte that asks for the multi-channel layout
+    std::fwrite(frame.data(), 1, frame.size(), fp);
+    std::fclose(fp);
+    AudioFile* file = nullptr;
+    ASSERT_EQ(OpenAudioFileForReading(path.c_str(), &file), 0);
+    InputWindow win;
+    win.Attach(file);
+    FrameDecoder dec;
+    ASSERT_TRUE(dec.Init(cfg));
+    EXPECT_NE(dec.DecodeFrame(win, 256, true), 0) << c.what;
+    CloseAudioFile(file);
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
