@@ -32,16 +32,17 @@ bool AlsEncoder::AllocateBuffers() {
     if (table) unitSizes_.reserve(static_cast<size_t>(d_.units));
     if (d_.frames == 0) return true;
 
-    const FrameConfig cfg = FrameConfigFromHeader(h, s_.samples);
-    EncoderOptions options;
-    options.lsbCheck = s_.lsbCheck;
-    if (!coder_.Init(cfg, options)) return false;
+    frameConfig_ = FrameConfigFromHeader(h, s_.samples);
+    encoderOptions_ = EncoderOptions();
+    encoderOptions_.lsbCheck = s_.lsbCheck;
+    const FrameConfig& cfg = frameConfig_;
+    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg) || !history_.Allocate(cfg)) return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);
     staging_.assign(static_cast<size_t>(h.channels * bps * stagingFrames_), 0);
     const size_t frameBytes = static_cast<size_t>(cfg.channels) * cfg.bufferLength * bps;
-    frameBytes_.reserve(frameBytes + frameBytes / 8 + 64);
+    job_.bytes.reserve(frameBytes + frameBytes / 8 + 64);
     readPtrs_.assign(h.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
@@ -79,7 +80,8 @@ int64_t AlsEncoder::WriteHeader() {
     return kWriteFailed;
 
   headerWritten_ = true;
-  nextFrame_ = 0;
+  nextRead_ = 0;
+  nextWrite_ = 0;
   unitBytes_ = 0;
   unitFieldPos_ = -1;
   return d_.frames;

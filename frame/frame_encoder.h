@@ -5,9 +5,13 @@
 
 #include "frame/frame_config.h"
 
-// Codes the channel data of one frame at a time. Owns the channel buffers
-// (each with maxOrder history samples in front), difference buffers and all
-// scratch, allocated once by Init.
+class FrameJob;
+
+// Codes frames: a job's samples in, its coded frame out (the frame's channel
+// data, behind a js_switch byte where the stream has one). It keeps no state
+// from one frame to the next, only working memory, so several FrameEncoders
+// can code the jobs of one stream at once; one FrameEncoder codes one job at
+// a time.
 class FrameEncoder {
  public:
   FrameEncoder();
@@ -15,18 +19,13 @@ class FrameEncoder {
   FrameEncoder(const FrameEncoder&) = delete;
   FrameEncoder& operator=(const FrameEncoder&) = delete;
 
-  // Allocates every buffer for the run; false when memory cannot be had.
+  // Allocates the working memory for the stream; false when it cannot be had.
   bool Init(const FrameConfig& config, const EncoderOptions& options);
 
-  // Where the caller puts the next frame's samples of coded channel c
-  // (frameLength entries; the history lies in front of it).
-  int32_t* ChannelData(int c);
-
-  // Codes the frame of n samples (1..frameLength) held in the channel buffers
-  // and appends its channel data (everything after a random-access unit size)
-  // to `out`. raFrame: the frame starts a random-access unit. Returns 0, or 1
-  // when the frame cannot be coded. Afterwards the history is updated.
-  int EncodeFrame(int n, bool raFrame, std::vector<uint8_t>& out);
+  // Codes the job's frame into job.bytes, replacing what they held. Returns
+  // 0, or 1 when the frame cannot be coded (memory ran out, or the stream
+  // needs a layout that is not built).
+  int Code(FrameJob& job);
 
  private:
   struct State;

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "als/frame_setup.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
+#include "frame/frame_job.h"
 #include "io/audio_file.h"
 #include "io/input_window.h"
 
@@ -77,6 +79,28 @@ StreamHeader HeaderFor(const Setup& t) {
   return h;
 }
 
+// The setup's frames as the encoder's read stage makes them: each job with
+// its samples and the history of the frames before.
+std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std::vector<std::vector<int32_t>>& x) {
+  std::vector<FrameJob> jobs;
+  SampleHistory history;
+  EXPECT_TRUE(history.Allocate(cfg));
+  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
+  for (int64_t f = 0; f < frames; ++f) {
+    jobs.emplace_back();
+    FrameJob& job = jobs.back();
+    EXPECT_TRUE(job.Allocate(cfg));
+    job.index = f;
+    job.n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
+    job.raFrame = t.raDistance && f % t.raDistance == 0;
+    history.CopyTo(job);
+    for (int c = 0; c < t.channels; ++c)
+      std::copy(x[c].begin() + f * t.frameLength, x[c].begin() + f * t.frameLength + job.n, job.Channel(c));
+    history.TakeFrom(job);
+  }
+  return jobs;
+}
+
 void RoundTrip(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   EncoderOptions options;
@@ -86,13 +110,11 @@ void RoundTrip(const Setup& t) {
   FrameEncoder enc;
   ASSERT_TRUE(enc.Init(cfg, options));
   std::vector<uint8_t> stream;
-  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
-  for (int64_t f = 0; f < frames; ++f) {
-    const int n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
-    for (int c = 0; c < t.channels; ++c)
-      std::copy(x[c].begin() + f * t.frameLength, x[c].begin() + f * t.frameLength + n, enc.ChannelData(c));
-    const bool ra = t.raDistance && f % t.raDistance == 0;
-    ASSERT_EQ(enc.EncodeFrame(n, ra, stream), 0);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  const int64_t frames = static_cast<int64_t>(jobs.size());
+  for (FrameJob& job : jobs) {
+    ASSERT_EQ(enc.Code(job), 0);
+    stream.insert(stream.end(), job.bytes.begin(), job.bytes.end());
   }
 
   const std::string path = ::testing::TempDir() + "frame_codec_" + t.name + ".bin";
@@ -123,9 +145,53 @@ void RoundTrip(const Setup& t) {
   std::remove(path.c_str());
 }
 
+// A job holds everything its frame's coding depends on: coding the jobs in
+// reverse order, or all at once on three threads with a FrameEncoder each,
+// gives the bytes of coding them one after the other.
+void JobsAreIndependent(const Setup& t) {
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  EncoderOptions options;
+  options.lsbCheck = t.lsb;
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 99);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  std::vector<std::vector<uint8_t>> inOrder;
+  FrameEncoder first;
+  ASSERT_TRUE(first.Init(cfg, options));
+  for (FrameJob& job : jobs) {
+    ASSERT_EQ(first.Code(job), 0);
+    inOrder.push_back(job.bytes);
+  }
+
+  FrameEncoder second;
+  ASSERT_TRUE(second.Init(cfg, options));
+  for (size_t i = jobs.size(); i-- > 0;) {
+    ASSERT_EQ(second.Code(jobs[i]), 0);
+    EXPECT_EQ(jobs[i].bytes, inOrder[i]) << t.name << ": frame " << i << " coded in reverse order";
+  }
+
+  constexpr int kThreads = 3;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int w = 0; w < kThreads; ++w) {
+    threads.emplace_back([&, w] {
+      FrameEncoder coder;
+      if (!coder.Init(cfg, options)) {
+        failures[w] = 1;
+        return;
+      }
+      for (size_t i = w; i < jobs.size(); i += kThreads) failures[w] |= coder.Code(jobs[i]);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int w = 0; w < kThreads; ++w) EXPECT_EQ(failures[w], 0) << t.name << ": thread " << w;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    EXPECT_EQ(jobs[i].bytes, inOrder[i]) << t.name << ": frame " << i << " coded on " << kThreads << " threads";
+}
+
 class FrameCodec : public ::testing::TestWithParam<Setup> {};
 
 TEST_P(FrameCodec, RoundTripIsExact) { RoundTrip(GetParam()); }
+TEST_P(FrameCodec, JobsCodeTheSameInAnyOrderAndAtOnce) { JobsAreIndependent(GetParam()); }
 
 const Setup kSetups[] = {
     // name            ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig       samples
@@ -149,6 +215,7 @@ const Setup kSetups[] = {
     {"silence",         2, 16, 2048, 3, 10, false, false, false, true,  0, kSilence, 5000},
     {"dc",              2, 16, 2048, 3, 10, false, false, false, true,  0, kDc,      5000},
     {"n32",             2, 16, 32,   0, 10, false, false, false, true,  2, kMusic,   1000},
+    {"history4frames",  2, 16, 32,   1, 100, false, false, false, true, 0, kMusic,   1000},
     {"one_sample",      2, 16, 2048, 5, 10, true,  false, false, true,  1, kMusic,   1},
     {"two_samples",     1, 16, 2048, 0, 10, false, false, false, true,  1, kNoise,   2},
     {"bgmc",            2, 16, 4096, 3, 10, true,  true,  false, true,  0, kMusic,   20000},
@@ -185,8 +252,11 @@ TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
     const FrameConfig cfg = FrameConfigFromHeader(h, 256);
     FrameEncoder enc;
     ASSERT_TRUE(enc.Init(cfg, EncoderOptions()));
-    std::vector<uint8_t> out;
-    EXPECT_NE(enc.EncodeFrame(256, true, out), 0) << c.what;
+    FrameJob job;
+    ASSERT_TRUE(job.Allocate(cfg));
+    job.n = 256;
+    job.raFrame = true;
+    EXPECT_NE(enc.Code(job), 0) << c.what;
 
     const std::string path = ::testing::TempDir() + "frame_codec_refused.bin";
     FILE* fp = std::fopen(path.c_str(), "wb");
@@ -204,6 +274,46 @@ TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
     EXPECT_NE(dec.DecodeFrame(win, 256, true), 0) << c.what;
     CloseAudioFile(file);
     std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The read stage's history: the last maxOrder samples before the end of the
+// frame just read, reaching into older frames when frames are shorter.
+TEST(SampleHistory, ReachesBackOverShortFrames) {
+  StreamHeader h;
+  h.channels = 2;
+  h.frameLength = 3;
+  h.maxOrder = 5;
+  const FrameConfig cfg = FrameConfigFromHeader(h, 100);
+  SampleHistory history;
+  ASSERT_TRUE(history.Allocate(cfg));
+  FrameJob job;
+  ASSERT_TRUE(job.Allocate(cfg));
+  int32_t next = 1;
+  for (int f = 0; f < 3; ++f) {
+    history.CopyTo(job);
+    job.n = f == 2 ? 2 : 3;
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < job.n; ++i) job.Channel(c)[i] = (c ? -1 : 1) * next + (c ? 0 : i);
+    if (f == 0) {
+      for (int c = 0; c < 2; ++c)
+        for (int i = -5; i < 0; ++i) EXPECT_EQ(job.Channel(c)[i], 0) << "before the first frame";
+    }
+    history.TakeFrom(job);
+    next += 10;
+  }
+  // Frames: channel 0 = {1, 2, 3}, {11, 12, 13}, {21, 22}; channel 1 =
+  // {-1, -1, -1}, {-11, -11, -11}, {-21, -21}.
+  history.CopyTo(job);
+  const int32_t want0[5] = {11, 12, 13, 21, 22};
+  const int32_t want1[5] = {-11, -11, -11, -21, -21};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(job.Channel(0)[i - 5], want0[i]) << i;
+    EXPECT_EQ(job.Channel(1)[i - 5], want1[i]) << i;
   }
 }
 
