@@ -183,7 +183,6 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     uint8_t crc[4];
     if (!ReadExactly(crc, 4, in_)) return -2;
     storedCrc_ = LoadU32BE(crc);
-    InitCrcTable();
     crc_ = kCrcStart;
   }
   // The table of random-access unit sizes.

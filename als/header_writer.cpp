@@ -72,7 +72,6 @@ int64_t AlsEncoder::WriteHeader() {
   trailerPos_ = TellAudioFile(out_);
   if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kWriteFailed;
   if (h.crcEnabled) {
-    InitCrcTable();
     crc_ = kCrcStart;
     if (!WriteZeroBytes(out_, 4, scratch_)) return kWriteFailed;
   }
