@@ -139,6 +139,7 @@ bool FrameDecoder::Init(const FrameConfig& config) {
 }
 
 int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
+  if (!s_) return 1;
   State& s = *s_;
   uint8_t jsSwitch = 0;
   if (HasJsSwitch(s.cfg)) {
@@ -148,6 +149,7 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     }
   }
   if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
+  // Floating-point streams: the frame's float section follows here.
   s.buffers.KeepHistory(n);
   return 0;
 }

@@ -77,9 +77,13 @@ bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options
 }
 
 int FrameEncoder::Code(FrameJob& job) {
+  if (!s_) return 1;
   State& s = *s_;
   std::vector<uint8_t>& out = job.bytes;
   out.clear();
+  // Floating-point streams: the float analysis turns the job's samples into
+  // integer parts before the channel data is coded, and the frame's float
+  // section is appended after it.
   try {
     FrameLayout layouts[2];
     const int count = CandidateLayouts(s.cfg, layouts);
