@@ -62,6 +62,30 @@ struct Setup {
   int64_t samples;
 };
 
+// Coded frames in a temporary file, read through an InputWindow as the
+// decoder reads a stream.
+class StreamFile {
+ public:
+  StreamFile(const std::string& name, const std::vector<uint8_t>& bytes) : path_(::testing::TempDir() + name) {
+    FILE* fp = std::fopen(path_.c_str(), "wb");
+    if (!fp) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), fp);
+    std::fclose(fp);
+    if (OpenAudioFileForReading(path_.c_str(), &file_) == 0) window_.Attach(file_);
+  }
+  ~StreamFile() {
+    if (file_) CloseAudioFile(file_);
+    std::remove(path_.c_str());
+  }
+  bool Opened() const { return file_ != nullptr; }
+  InputWindow& Window() { return window_; }
+
+ private:
+  std::string path_;
+  AudioFile* file_ = nullptr;
+  InputWindow window_;
+};
+
 // The stream header an encoder would write for the setup; both coders take
 // their configuration from it as the codec objects do.
 StreamHeader HeaderFor(const Setup& t) {
@@ -117,16 +141,9 @@ void RoundTrip(const Setup& t) {
     stream.insert(stream.end(), job.bytes.begin(), job.bytes.end());
   }
 
-  const std::string path = ::testing::TempDir() + "frame_codec_" + t.name + ".bin";
-  FILE* fp = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(fp, nullptr);
-  std::fwrite(stream.data(), 1, stream.size(), fp);
-  std::fclose(fp);
-
-  AudioFile* file = nullptr;
-  ASSERT_EQ(OpenAudioFileForReading(path.c_str(), &file), 0);
-  InputWindow win;
-  win.Attach(file);
+  StreamFile file(std::string("frame_codec_") + t.name + ".bin", stream);
+  ASSERT_TRUE(file.Opened());
+  InputWindow& win = file.Window();
   FrameDecoder dec;
   ASSERT_TRUE(dec.Init(cfg));
   for (int64_t f = 0; f < frames; ++f) {
@@ -141,8 +158,6 @@ void RoundTrip(const Setup& t) {
     }
   }
   EXPECT_EQ(win.Tell(), static_cast<int64_t>(stream.size())) << t.name << ": decoder ended elsewhere";
-  CloseAudioFile(file);
-  std::remove(path.c_str());
 }
 
 // A job holds everything its frame's coding depends on: coding the jobs in
@@ -258,22 +273,13 @@ TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
     job.raFrame = true;
     EXPECT_NE(enc.Code(job), 0) << c.what;
 
-    const std::string path = ::testing::TempDir() + "frame_codec_refused.bin";
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
     std::vector<uint8_t> frame(64, 0);
     frame[0] = 1;  // a js_switch byte that asks for the multi-channel layout
-    std::fwrite(frame.data(), 1, frame.size(), fp);
-    std::fclose(fp);
-    AudioFile* file = nullptr;
-    ASSERT_EQ(OpenAudioFileForReading(path.c_str(), &file), 0);
-    InputWindow win;
-    win.Attach(file);
+    StreamFile file("frame_codec_refused.bin", frame);
+    ASSERT_TRUE(file.Opened());
     FrameDecoder dec;
     ASSERT_TRUE(dec.Init(cfg));
-    EXPECT_NE(dec.DecodeFrame(win, 256, true), 0) << c.what;
-    CloseAudioFile(file);
-    std::remove(path.c_str());
+    EXPECT_NE(dec.DecodeFrame(file.Window(), 256, true), 0) << c.what;
   }
 }
 
