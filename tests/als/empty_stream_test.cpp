@@ -2,6 +2,7 @@
 // and decoding restores the file byte for byte, trailer included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "als/als_decoder.h"
@@ -118,10 +119,10 @@ TEST(EmptyStream, HeaderAndTrailerKeptOutside) {
   EXPECT_EQ(LoadU32BE(als.data() + 26), 0xFFFFFFFFu);
 
   // The source: some other bytes, then the header at 5, the trailer at 60.
-  std::vector<uint8_t> source(5, 0xEE);
-  source.insert(source.end(), wav.begin(), wav.begin() + 44);
-  source.resize(60, 0xDD);
-  source.insert(source.end(), trailer.begin(), trailer.end());
+  std::vector<uint8_t> source(60 + trailer.size(), 0xDD);
+  std::fill(source.begin(), source.begin() + 5, 0xEE);
+  std::copy(wav.begin(), wav.begin() + 44, source.begin() + 5);
+  std::copy(trailer.begin(), trailer.end(), source.begin() + 60);
   const std::string src = TempPath("source.mp4");
   WriteFile(src, source);
   AlsMp4Options opts;
