@@ -19,9 +19,7 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
 
   // No adaptive order without prediction.
   if (s.maxOrder == 0) s.adaptiveOrder = false;
-  // Channel pairs, and joint stereo unless one channel or -i.
-  d.channelPairs = C / 2;
-  d.singleChannels = C % 2;
+  // Joint stereo unless one channel or -i.
   s.jointStereo = (C > 1 && s.jointStereo >= 0) ? 1 : 0;
   // No channel groups for a single channel.
   if (C < 2) {
@@ -45,8 +43,7 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
     d.units = RandomAccessUnitCount(d.frames, d.raDistance);
     if (d.units < 0) return kTooManyUnits;
   }
-  // Rate classes.
-  d.mccRateClass = rate <= 48000 ? 5 : (rate <= 96000 ? 6 : 7);
+  // The coefficient table follows from the rate class.
   s.coefTable = static_cast<uint8_t>((static_cast<uint32_t>(rate) / 48000u / 2u) % 4u);
   // Sizes that the 32-bit fields must hold. With 'oafi' the bytes travel
   // in the MP4 file and the fields only mark them.
