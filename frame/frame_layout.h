@@ -7,23 +7,24 @@
 // decoder: the layout of a frame and whether a js_switch byte precedes it,
 // the channel units in stream order (pairs by one rule), whether a unit
 // starts with bs_info, and where the blocks of every block-switching level
-// lie. The frame coders dispatch on FrameLayout (FrameEncoder::Code,
-// FrameDecoder::DecodeFrame); a layout that is not built yet is refused
-// there, and the header step never asks for it.
+// lie. The frame coders dispatch on FrameLayout (the switch of CodeLayout in
+// frame_encoder.cpp and of DecodeLayout in frame_decoder.cpp); a layout that
+// is not built yet is refused there, and the header step never asks for it.
 //
 // Where the coding tools plug in, each only when its header flag is set:
 // - Long-term prediction, per block: in the encoder's block step between the
 //   analysis and the writer (BlockEncoder::Code: tried on the residual, kept
 //   only when the block gets smaller, sized with BlockEncoder::Write); in the
-//   decoder's ReconstructBlock, on the residual before short-term synthesis.
-//   Its fields go into WriteBlock and ParseBlock after the coefficients.
+//   decoder's ReconstructBlock, on the residual before short-term synthesis
+//   (in RLS-LMS frames after and before the cascade, with order 10). Its
+//   fields go into WriteBlock and ParseBlock after the coefficients.
 // - Multi-channel coding: FrameLayout::kMultiChannel, one unit of every
 //   channel (UnitAt) behind one bs_info. The encoder analyses the blocks of
 //   all channels of a block position (one BlockInfo each), applies the
 //   inter-channel prediction, then writes them; the decoder parses all blocks
 //   of a position, undoes the prediction from stage 4 down to 0, then
-//   reconstructs (FrameDecoder's block step keeps parsing and reconstruction
-//   apart for this). The entry lists end every block in WriteBlock and
+//   reconstructs (BlockDecoder keeps parsing and reconstruction apart for
+//   this). The entry lists end every block in WriteBlock and
 //   ParseBlock.
 // - Two-methods mode: LayoutRule::kTwoMethods. The encoder codes the frame in
 //   each layout of CandidateLayouts and keeps the smaller behind its js_switch
