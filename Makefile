@@ -1,4 +1,6 @@
 # Front door: make, make check, make demo, make install, make bench, make fuzz.
+# make, make demo and make install need no GoogleTest; the unit tests are
+# built when it is found.
 BUILD    ?= build
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -18,7 +20,11 @@ build: $(BUILD)/CMakeCache.txt
 deps:
 	@bash scripts/test-deps
 
-check: deps build
+# Configures again after deps, so that a build folder made before GoogleTest
+# was installed picks it up and builds the unit tests.
+check: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build

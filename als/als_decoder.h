@@ -6,7 +6,7 @@
 #include "als/codec_failure.h"
 #include "als/codec_properties.h"
 #include "als/stream_header.h"
-#include "core/frame_decoder.h"
+#include "frame/frame_decoder.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
 #include "io/input_window.h"

@@ -1,7 +1,8 @@
 #include "als/als_encoder.h"
 
+#include "als/header_constants.h"
 #include "als/owned_file.h"
-
+#include "core/bgmc_tables.h"
 #include "io/pcm_container.h"
 
 AlsEncoder::~AlsEncoder() { CloseFiles(); }
@@ -45,12 +46,14 @@ int AlsEncoder::AnalyseInput(AudioFormat& format) {
   return 0;
 }
 
+const char* AlsEncoder::StreamWarning() const { return s_.bgmc ? kBgmcTablesWarning : nullptr; }
+
 int64_t AlsEncoder::EncodeFile() {
   const int64_t frames = WriteHeader();
   if (frames < 0) return frames;
   for (int64_t i = 0; i < frames; ++i)
-    if (EncodeFrame() != 0) return -2;
-  if (FinishEncoding() < 0) return -2;
+    if (EncodeFrame() != 0) return kWriteFailed;
+  if (FinishEncoding() < 0) return kWriteFailed;
   return 0;
 }
 

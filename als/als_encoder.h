@@ -5,7 +5,9 @@
 #include "als/codec_failure.h"
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
-#include "core/frame_encoder.h"
+#include "frame/frame_config.h"
+#include "frame/frame_encoder.h"
+#include "frame/frame_job.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
 
@@ -68,11 +70,35 @@ class AlsEncoder {
   int64_t GetSamples() const { return s_.samples; }
   // After WriteHeader: the derived stream (frames, random-access distance, header fields).
   const DerivedStream& Derived() const { return d_; }
+  // A line for the standard error stream about the stream the settings give,
+  // or nullptr: BGMC streams use provisional code tables.
+  const char* StreamWarning() const;
 
   // Header step: F on success, or -2 .. -7.
   int64_t WriteHeader();
-  // Reads, codes and writes the next frame: 0, or 1 on failure.
+  // Reads, codes and writes the next frame: 0, or 1 on failure. The three
+  // stages below, one after the other on one job.
   int EncodeFrame();
+
+  // The frame loop in three stages, each callable on its own, so that frames
+  // can be coded apart from reading and writing (several at once, each job
+  // with a FrameEncoder of its own). After WriteHeader:
+  // - ReadFrame fills a job with the next frame: its PCM samples in coded
+  //   channel order with the prediction history in front, its index and
+  //   random-access flag; it updates the CRC. Frames are read in order.
+  // - CodeFrame codes a job with this encoder's FrameEncoder (or any
+  //   FrameEncoder set up by InitFrameEncoder).
+  // - WriteFrame writes a coded job, keeping the random-access unit sizes
+  //   (the field in front of each unit, or the header's table); jobs must
+  //   come in frame order.
+  // Each returns 0, or 1 on failure.
+  int ReadFrame(FrameJob& job);
+  int CodeFrame(FrameJob& job);
+  int WriteFrame(const FrameJob& job);
+  // Shapes a job, or a FrameEncoder, for this stream; false when memory
+  // cannot be had. After WriteHeader.
+  bool InitFrameJob(FrameJob& job) const;
+  bool InitFrameEncoder(FrameEncoder& coder) const;
   // After the last frame: the trailer size, or -1.
   int64_t FinishEncoding();
   // The whole run after the settings: 0, or a negative code.
@@ -89,8 +115,8 @@ class AlsEncoder {
 
  private:
   bool AllocateBuffers();
-  int StartRandomAccessUnit();
-  int EndFrame(int64_t frameBytes);
+  int StartRandomAccessUnit(int64_t index);
+  int EndFrame(int64_t index, int64_t frameBytes);
   bool PatchUnitSize();
   // Keeps the first failure's cause; returns `code` for the caller to return.
   int64_t Fail(CodecFailure why, int64_t code) {
@@ -114,15 +140,19 @@ class AlsEncoder {
   bool headerWritten_ = false;
   int64_t trailerPos_ = 0;      // output position of the trailer placeholder
   uint32_t crc_ = 0;
-  int64_t nextFrame_ = 0;
+  int64_t nextRead_ = 0;        // index of the next frame to read
+  int64_t nextWrite_ = 0;       // index of the next frame to write
   int64_t unitBytes_ = 0;       // bytes of the current random-access unit
   int64_t unitFieldPos_ = -1;   // output position of the open ra_unit_size (ra_flag 1)
   std::vector<uint32_t> unitSizes_;  // ra_flag 2: sizes for the header table
 
+  FrameConfig frameConfig_;          // after WriteHeader
+  EncoderOptions encoderOptions_;
   FrameEncoder coder_;
+  FrameJob job_;                     // the job of EncodeFrame
+  SampleHistory history_;            // the read stage's history for the next frame
   std::vector<uint8_t> scratch_;     // header copies and placeholders
   std::vector<uint8_t> staging_;     // a slice of PCM bytes
   int64_t stagingFrames_ = 1;        // sample frames per slice
-  std::vector<uint8_t> frameBytes_;  // one coded frame
   std::vector<int32_t*> readPtrs_;   // input channel j -> its coded channel's buffer
 };

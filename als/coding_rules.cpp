@@ -1,9 +1,9 @@
 #include "als/coding_rules.h"
 
+#include "core/format_limits.h"
+
 namespace {
 
-constexpr int kMinFrameLength = 32;
-constexpr int kMaxFrameLength = 65536;
 constexpr int kMaxRandomAccessFrames = 255;
 
 }  // namespace

@@ -5,6 +5,9 @@
 // functions: the stream-header writer and the command line both call them, so
 // the two always agree on the frame length and random-access distance.
 
+// Shortest frame length the user may ask for; shorter values mean automatic.
+constexpr int kMinFrameLength = 32;
+
 // Frame length chosen when the user gave none (or an unusable one): a base of
 // 1024 samples up to 32000 Hz, 2048 up to 48000 Hz, 4096 up to 96000 Hz and
 // 8192 above, times 2^(level / 2) for block-switching level 0..5.

@@ -1,6 +1,7 @@
-// The encoder's per-frame step around the frame coder: reading the PCM
-// samples into the coded channel order, the CRC, and the sizes of the
-// random-access units (in front of each unit, or in the header's table).
+// The encoder's frame loop around the frame coder, in three stages: reading
+// the PCM samples into a frame job in coded channel order (with the CRC),
+// coding the job, and writing it with the sizes of the random-access units
+// (in front of each unit, or in the header's table).
 #include <algorithm>
 #include <new>
 
@@ -13,6 +14,12 @@ namespace {
 constexpr int64_t kMaxUnitBytes = 0xFFFFFFFF;
 }  // namespace
 
+bool AlsEncoder::InitFrameJob(FrameJob& job) const { return headerWritten_ && job.Allocate(frameConfig_); }
+
+bool AlsEncoder::InitFrameEncoder(FrameEncoder& coder) const {
+  return headerWritten_ && coder.Init(frameConfig_, encoderOptions_);
+}
+
 // Overwrites the open unit's size field with the bytes of its frames and
 // returns to where the output was.
 bool AlsEncoder::PatchUnitSize() {
@@ -24,8 +31,8 @@ bool AlsEncoder::PatchUnitSize() {
   return SeekAudioFile(out_, here, 0) == 0;
 }
 
-// At a random-access frame: closes the unit before it and opens a new one.
-int AlsEncoder::StartRandomAccessUnit() {
+// At random-access frame `index`: closes the unit before it and opens a new one.
+int AlsEncoder::StartRandomAccessUnit(int64_t index) {
   if (unitBytes_ > kMaxUnitBytes) return 1;
   const int raFlag = d_.header.raFlag;
   if (raFlag == 1) {
@@ -33,17 +40,17 @@ int AlsEncoder::StartRandomAccessUnit() {
     unitFieldPos_ = TellAudioFile(out_);
     // Placeholder until the unit is complete.
     if (unitFieldPos_ < 0 || WriteU32BE(static_cast<uint32_t>(unitBytes_), out_) != 1) return 1;
-  } else if (raFlag == 2 && nextFrame_ > 1) {
+  } else if (raFlag == 2 && index > 0) {
     unitSizes_.push_back(static_cast<uint32_t>(unitBytes_));
   }
   unitBytes_ = 0;
   return 0;
 }
 
-int AlsEncoder::EndFrame(int64_t frameBytes) {
+int AlsEncoder::EndFrame(int64_t index, int64_t frameBytes) {
   if (d_.raDistance == 0) return 0;
   unitBytes_ += frameBytes;
-  if (nextFrame_ != d_.frames) return 0;
+  if (index != d_.frames - 1) return 0;
   // The last frame closes the last unit.
   if (unitBytes_ > kMaxUnitBytes) return 1;
   if (d_.header.raFlag == 1) return PatchUnitSize() ? 0 : 1;
@@ -51,40 +58,53 @@ int AlsEncoder::EndFrame(int64_t frameBytes) {
   return 0;
 }
 
-int AlsEncoder::EncodeFrame() {
-  if (!headerWritten_ || nextFrame_ >= d_.frames) return 1;
+int AlsEncoder::ReadFrame(FrameJob& job) {
+  if (!headerWritten_ || nextRead_ >= d_.frames || job.Channels() != frameConfig_.channels) return 1;
   const StreamHeader& h = d_.header;
-  const int64_t index = nextFrame_++;
-  const int n = static_cast<int>(nextFrame_ == d_.frames ? d_.lastLength : h.frameLength);
-  const uint32_t C = h.channels;
+  job.index = nextRead_++;
+  job.n = static_cast<int>(nextRead_ == d_.frames ? d_.lastLength : h.frameLength);
+  job.raFrame = d_.raDistance > 0 && job.index % d_.raDistance == 0;
+  job.bytes.clear();
+  history_.CopyTo(job);
 
   // Coded channel c takes input channel channelOrder[c], a slice of sample
   // frames at a time.
+  const uint32_t C = h.channels;
   const int bps = PcmBytesPerSample(h.resolution);
-  for (int64_t done = 0; done < n; done += stagingFrames_) {
-    const int64_t k = std::min<int64_t>(stagingFrames_, n - done);
+  for (int64_t done = 0; done < job.n; done += stagingFrames_) {
+    const int64_t k = std::min<int64_t>(stagingFrames_, job.n - done);
     for (uint32_t c = 0; c < C; ++c) {
       const uint32_t input = d_.rearranged ? static_cast<uint32_t>(s_.channelOrder[c]) : c;
-      readPtrs_[input] = coder_.ChannelData(static_cast<int>(c)) + done;
+      readPtrs_[input] = job.Channel(static_cast<int>(c)) + done;
     }
     const int64_t bytes = int64_t(C) * k * bps;
     if (ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_) != bytes)
       return static_cast<int>(Fail(CodecFailure::kRead, 1));
     if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
   }
+  history_.TakeFrom(job);
+  return 0;
+}
 
-  const bool raFrame = d_.raDistance > 0 && index % d_.raDistance == 0;
-  if (raFrame && StartRandomAccessUnit() != 0) return 1;
-
-  frameBytes_.clear();
-  int rc;
+int AlsEncoder::CodeFrame(FrameJob& job) {
+  if (!headerWritten_) return 1;
   try {
-    rc = coder_.EncodeFrame(n, raFrame, frameBytes_);
+    return coder_.Code(job) == 0 ? 0 : 1;
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
-  if (rc != 0) return 1;
-  if (!frameBytes_.empty() && WriteItems(frameBytes_.data(), 1, frameBytes_.size(), out_) != frameBytes_.size())
-    return 1;
-  return EndFrame(static_cast<int64_t>(frameBytes_.size()));
+}
+
+int AlsEncoder::WriteFrame(const FrameJob& job) {
+  if (!headerWritten_ || job.index != nextWrite_) return 1;
+  ++nextWrite_;
+  if (job.raFrame && StartRandomAccessUnit(job.index) != 0) return 1;
+  const std::vector<uint8_t>& b = job.bytes;
+  if (!b.empty() && WriteItems(b.data(), 1, b.size(), out_) != b.size()) return 1;
+  return EndFrame(job.index, static_cast<int64_t>(b.size()));
+}
+
+int AlsEncoder::EncodeFrame() {
+  if (ReadFrame(job_) != 0 || CodeFrame(job_) != 0 || WriteFrame(job_) != 0) return 1;
+  return 0;
 }

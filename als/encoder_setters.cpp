@@ -1,6 +1,7 @@
 #include "als/als_encoder.h"
 #include "als/coding_rules.h"
-#include "als/header_constants.h"
+#include "core/format_limits.h"
+#include "io/audio_format.h"
 
 // Range rules of the settings: an unusable value never fails, it is replaced
 // by the default or leaves the old value.
@@ -10,12 +11,12 @@ bool Flag(int v) { return v == 1; }
 }  // namespace
 
 int32_t AlsEncoder::SetFrameLength(int32_t n) {
-  s_.frameLength = (n < 32 || n > kMaxFrameLength) ? 0 : n;
+  s_.frameLength = (n < kMinFrameLength || n > kMaxFrameLength) ? 0 : n;
   return s_.frameLength;
 }
 
 int16_t AlsEncoder::SetMaxOrder(int32_t k) {
-  s_.maxOrder = static_cast<int16_t>((k < 0 || k > kMaxOrderLimit) ? 10 : k);
+  s_.maxOrder = static_cast<int16_t>((k < 0 || k > kMaxPredictionOrder) ? 10 : k);
   return s_.maxOrder;
 }
 

@@ -8,16 +8,14 @@ constexpr uint32_t kKeptOutside = 0xFFFFFFFFu;    // samples / header_size / tra
 constexpr int kFixedHeaderBytes = 22;             // als_id up to the byte with aux_data_enabled
 constexpr int kSizeFieldsBytes = 8;               // header_size and trailer_size
 constexpr int64_t kMaxRandomAccessUnits = 0x7FFFFFFF;
-constexpr int kMaxChannels = 65536;
-constexpr int kMaxFrameLength = 65536;
-constexpr int kMaxOrderLimit = 1023;
 
 // Copies of PCM header and trailer bytes go through a buffer of at most this size.
 constexpr int64_t kCopyBufferBytes = int64_t(1) << 20;
 
-// Encoder results of the header step.
+// Encoder results of the header step; kWriteFailed is also the result of the
+// frame loops for any frame that fails.
 enum HeaderError : int {
-  kHeaderWriteFailed = -2,
+  kWriteFailed = -2,
   kTooManyUnits = -3,
   kTooManySamples = -4,
   kPcmHeaderTooBig = -5,

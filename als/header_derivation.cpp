@@ -1,22 +1,10 @@
 #include "als/header_derivation.h"
 
+#include "als/channel_permutation.h"
 #include "als/coding_rules.h"
 #include "als/header_constants.h"
 
 namespace {
-
-// Whether the channel order given by the user can be used: one entry per
-// channel, each input channel exactly once. Anything else codes the channels
-// as they come.
-bool UsableChannelOrder(const std::vector<int32_t>& order, int32_t channels) {
-  if (static_cast<int64_t>(order.size()) != channels) return false;
-  std::vector<bool> seen(static_cast<size_t>(channels), false);
-  for (int32_t c : order) {
-    if (c < 0 || c >= channels || seen[static_cast<size_t>(c)]) return false;
-    seen[static_cast<size_t>(c)] = true;
-  }
-  return true;
-}
 
 // Sizes are compared as unsigned 64-bit numbers, so a negative size (a raw
 // -H or -T below zero) counts as too big rather than slipping through.
@@ -29,37 +17,35 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   const int32_t C = s.channels;
   const int32_t rate = s.sampleRate;
 
-  // 1. No adaptive order without prediction.
+  // No adaptive order without prediction.
   if (s.maxOrder == 0) s.adaptiveOrder = false;
-  // 2. Channel pairs, and joint stereo unless one channel or -i.
-  d.channelPairs = C / 2;
-  d.singleChannels = C % 2;
+  // Joint stereo unless one channel or -i.
   s.jointStereo = (C > 1 && s.jointStereo >= 0) ? 1 : 0;
-  // 3. No channel groups for a single channel.
+  // No channel groups for a single channel.
   if (C < 2) {
     s.mccGroups = 0;
     s.mccOnly = false;
   }
-  // 4. The rearrangement must name every channel once.
-  d.rearranged = UsableChannelOrder(s.channelOrder, C);
+  // The rearrangement must name every input channel once; any other list
+  // codes the channels as they come.
+  d.rearranged = IsChannelPermutation(s.channelOrder, C);
   if (!d.rearranged) s.channelOrder.clear();
-  // 5. Frame length.
+  // Frame length.
   const int level = (s.bsLevel >= 0 && s.bsLevel <= 5) ? s.bsLevel : 0;
   s.frameLength = EffectiveFrameLength(s.frameLength, rate, level);
   const int64_t N = s.frameLength;
-  // 6. Frames.
+  // Frames.
   d.frames = FrameCount(s.samples, N);
   d.lastLength = LastFrameLength(s.samples, N);
-  // 7. Random access.
+  // Random access.
   if (s.randomAccess != 0) {
     d.raDistance = RandomAccessFrames(s.randomAccess, rate, static_cast<int>(N));
     d.units = RandomAccessUnitCount(d.frames, d.raDistance);
     if (d.units < 0) return kTooManyUnits;
   }
-  // 8. Rate classes.
-  d.mccRateClass = rate <= 48000 ? 5 : (rate <= 96000 ? 6 : 7);
+  // The coefficient table follows from the rate class.
   s.coefTable = static_cast<uint8_t>((static_cast<uint32_t>(rate) / 48000u / 2u) % 4u);
-  // 9. Sizes that the 32-bit fields must hold. With 'oafi' the bytes travel
+  // Sizes that the 32-bit fields must hold. With 'oafi' the bytes travel
   // in the MP4 file and the fields only mark them.
   if (!oafi) {
     if (!FitsSizeField(s.headerSize)) return kPcmHeaderTooBig;

@@ -13,9 +13,6 @@ struct DerivedStream {
   int64_t lastLength = 0;     // samples in the last frame
   int raDistance = 0;         // frames between random-access frames, 0 = off
   int64_t units = 0;          // random-access units U
-  int channelPairs = 0;
-  int singleChannels = 0;
-  int mccRateClass = 5;       // width of the multi-channel lag field
   int64_t headerBytes = 0;    // PCM header bytes stored in the stream
   int64_t trailerBytes = 0;   // PCM trailer bytes stored in the stream
   bool rearranged = false;    // settings.channelOrder is in force

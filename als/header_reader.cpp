@@ -7,6 +7,8 @@
 
 #include "als/als_decoder.h"
 #include "als/byte_copy.h"
+#include "als/channel_permutation.h"
+#include "als/frame_setup.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "als/stored_header_check.h"
@@ -150,26 +152,7 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
 
 bool AlsDecoder::AllocateBuffers() {
   try {
-    FrameConfig cfg;
-    cfg.channels = static_cast<int>(h_.channels);
-    cfg.frameLength = static_cast<int>(h_.frameLength);
-    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h_.frameLength, samples_)));
-    cfg.resolution = h_.resolution;
-    cfg.intResolution = h_.floating ? 24 : h_.resolution;
-    cfg.sampleRate = static_cast<int32_t>(h_.sampFreq);
-    cfg.maxOrder = h_.maxOrder;
-    cfg.adaptiveOrder = h_.adaptOrder;
-    cfg.lsbCheck = false;
-    cfg.bgmc = h_.bgmc;
-    cfg.sbPart = h_.sbPart;
-    cfg.jointStereo = h_.jointStereo;
-    cfg.bsLevel = h_.bsLevel;
-    cfg.coefTable = h_.coefTable;
-    cfg.ltp = h_.ltp;
-    cfg.mccGroups = h_.mcCoding ? 1 : 0;
-    cfg.rlsLms = h_.rlsLms ? 1 : 0;
-    cfg.floating = h_.floating;
-    cfg.raDistance = h_.randomAccess;
+    const FrameConfig cfg = FrameConfigFromHeader(h_, samples_);
     if (!coder_.Init(cfg)) return false;
     const int bps = PcmBytesPerSample(h_.resolution);
     stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);
@@ -193,7 +176,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
     return Fail(CodecFailure::kMemory, -2);
   }
 
-  // 1. PCM header bytes to the output (a verification pass only skips them),
+  // The PCM header bytes to the output (a verification pass only skips them),
   // once they are known to describe the stream's audio.
   if (h_.headerSize != kKeptOutside && h_.trailerSize != kKeptOutside &&
       !StoredHeaderMatches(in_, headerEnd_, h_, samples_, copy_))
@@ -209,20 +192,19 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   } else if (!CopyFileBytes(in_, out_, h_.headerSize, copy_)) {
     return Fail(CopyFailure(in_), -2);
   }
-  // 2. The trailer waits until the last frame.
+  // The trailer waits until the last frame.
   if (h_.trailerSize != kKeptOutside) {
     trailerPos_ = TellAudioFile(in_);
     if (trailerPos_ < 0 || !SkipFileBytes(in_, h_.trailerSize)) return Fail(invalid, -2);
   }
-  // 3. CRC.
+  // The stored CRC.
   if (h_.crcEnabled) {
     uint8_t crc[4];
     if (!ReadExactly(crc, 4, in_)) return Fail(invalid, -2);
     storedCrc_ = LoadU32BE(crc);
-    InitCrcTable();
     crc_ = kCrcStart;
   }
-  // 4. Unit-size table.
+  // The table of random-access unit sizes.
   if (h_.randomAccess > 0 && h_.raFlag == 2) {
     try {
       unitSizes_.resize(static_cast<size_t>(units_));
@@ -240,14 +222,14 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
       done += n;
     }
   }
-  // 5. Auxiliary data is not used.
+  // Auxiliary data is skipped: nothing uses it.
   if (h_.auxData) {
     uint8_t size[4];
     if (!ReadExactly(size, 4, in_)) return Fail(invalid, -2);
     const uint32_t aux = LoadU32BE(size);
     if (aux != kKeptOutside && !SkipFileBytes(in_, aux)) return Fail(invalid, -2);
   }
-  // 6. The frames start here. The first unit's size, when it stands in
+  // Buffers, and the frames start here. The first unit's size, when it stands in
   // front of the unit, is looked at before the buffers are sized by the
   // header: a unit too short for its frames makes the stream invalid.
   if (frames_ > 0) {

@@ -6,6 +6,7 @@
 
 #include "als/als_encoder.h"
 #include "als/byte_copy.h"
+#include "als/frame_setup.h"
 #include "als/header_constants.h"
 #include "als/pcm_staging.h"
 #include "core/crc32.h"
@@ -31,34 +32,17 @@ bool AlsEncoder::AllocateBuffers() {
     if (table) unitSizes_.reserve(static_cast<size_t>(d_.units));
     if (d_.frames == 0) return true;
 
-    FrameConfig cfg;
-    cfg.channels = static_cast<int>(h.channels);
-    cfg.frameLength = static_cast<int>(h.frameLength);
-    cfg.bufferLength = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(h.frameLength, s_.samples)));
-    cfg.resolution = h.resolution;
-    cfg.intResolution = h.resolution;
-    cfg.sampleRate = s_.sampleRate;
-    cfg.maxOrder = h.maxOrder;
-    cfg.adaptiveOrder = h.adaptOrder;
-    cfg.lsbCheck = s_.lsbCheck;
-    cfg.bgmc = h.bgmc;
-    cfg.sbPart = h.sbPart;
-    cfg.jointStereo = h.jointStereo;
-    cfg.bsLevel = h.bsLevel;
-    cfg.coefTable = h.coefTable;
-    cfg.ltp = false;
-    cfg.mccGroups = 0;
-    cfg.mccOnly = false;
-    cfg.rlsLms = 0;
-    cfg.floating = false;
-    cfg.raDistance = d_.raDistance;
-    if (!coder_.Init(cfg)) return false;
+    frameConfig_ = FrameConfigFromHeader(h, s_.samples);
+    encoderOptions_ = EncoderOptions();
+    encoderOptions_.lsbCheck = s_.lsbCheck;
+    const FrameConfig& cfg = frameConfig_;
+    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg) || !history_.Allocate(cfg)) return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);
     staging_.assign(static_cast<size_t>(h.channels * bps * stagingFrames_), 0);
     const size_t frameBytes = static_cast<size_t>(cfg.channels) * cfg.bufferLength * bps;
-    frameBytes_.reserve(frameBytes + frameBytes / 8 + 64);
+    job_.bytes.reserve(frameBytes + frameBytes / 8 + 64);
     readPtrs_.assign(h.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
@@ -67,7 +51,7 @@ bool AlsEncoder::AllocateBuffers() {
 }
 
 int64_t AlsEncoder::WriteHeader() {
-  if (!in_ || !out_ || headerWritten_) return kHeaderWriteFailed;
+  if (!in_ || !out_ || headerWritten_) return kWriteFailed;
   const int rc = DeriveStream(s_, oafi_, d_);
   if (rc != 0) return rc;
   if (!AllocateBuffers()) return Fail(CodecFailure::kMemory, kHeaderMemoryError);
@@ -75,28 +59,28 @@ int64_t AlsEncoder::WriteHeader() {
 
   const StreamHeader& h = d_.header;
   const size_t packed = PackStreamHeader(h, scratch_.data(), scratch_.size());
-  if (packed == 0 || !WriteAll(scratch_.data(), packed, out_)) return kHeaderWriteFailed;
+  if (packed == 0 || !WriteAll(scratch_.data(), packed, out_)) return kWriteFailed;
 
   // The PCM header: the input starts with it.
-  if (SeekAudioFile(in_, 0, 0) != 0) return kHeaderWriteFailed;
+  if (SeekAudioFile(in_, 0, 0) != 0) return kWriteFailed;
   if (oafi_) {
-    if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kHeaderWriteFailed;
+    if (SeekAudioFile(in_, s_.headerSize, 0) != 0) return kWriteFailed;
   } else if (!CopyFileBytes(in_, out_, d_.headerBytes, scratch_)) {
-    return Fail(CopyFailure(), kHeaderWriteFailed);
+    return Fail(CopyFailure(), kWriteFailed);
   }
 
   trailerPos_ = TellAudioFile(out_);
-  if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kHeaderWriteFailed;
+  if (trailerPos_ < 0 || !WriteZeroBytes(out_, d_.trailerBytes, scratch_)) return kWriteFailed;
   if (h.crcEnabled) {
-    InitCrcTable();
     crc_ = kCrcStart;
-    if (!WriteZeroBytes(out_, 4, scratch_)) return kHeaderWriteFailed;
+    if (!WriteZeroBytes(out_, 4, scratch_)) return kWriteFailed;
   }
   if (d_.raDistance > 0 && h.raFlag == 2 && !WriteZeroBytes(out_, 4 * d_.units, scratch_))
-    return kHeaderWriteFailed;
+    return kWriteFailed;
 
   headerWritten_ = true;
-  nextFrame_ = 0;
+  nextRead_ = 0;
+  nextWrite_ = 0;
   unitBytes_ = 0;
   unitFieldPos_ = -1;
   return d_.frames;

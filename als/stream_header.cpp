@@ -120,16 +120,6 @@ void UnpackChannelTable(const uint8_t* in, size_t size, StreamHeader& h) {
   for (uint32_t c = 0; c < h.channels; ++c) h.chanPos[c] = GetBits(b, r);
 }
 
-bool IsChannelPermutation(const std::vector<uint32_t>& pos, uint32_t channels) {
-  if (pos.size() != channels) return false;
-  std::vector<bool> seen(channels, false);
-  for (uint32_t p : pos) {
-    if (p >= channels || seen[p]) return false;
-    seen[p] = true;
-  }
-  return true;
-}
-
 int64_t FrameCount(int64_t samples, int64_t frameLength) {
   if (samples <= 0 || frameLength <= 0) return 0;
   return samples / frameLength + (samples % frameLength ? 1 : 0);

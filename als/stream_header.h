@@ -58,8 +58,6 @@ size_t PackStreamHeader(const StreamHeader& h, uint8_t* out, size_t room);
 bool UnpackFixedHeader(const uint8_t* in, StreamHeader& h);
 // Parses a channel table of ChannelTableBytes(h.channels) bytes into h.chanPos.
 void UnpackChannelTable(const uint8_t* in, size_t size, StreamHeader& h);
-// True when chanPos holds each of 0..C-1 exactly once.
-bool IsChannelPermutation(const std::vector<uint32_t>& pos, uint32_t channels);
 
 // Frames for a sample count: ceil(samples / N).
 int64_t FrameCount(int64_t samples, int64_t frameLength);

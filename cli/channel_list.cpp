@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "als/channel_permutation.h"
+
 int ParseChannelList(const ArgList& args, int channels, std::vector<int>& values) {
   values.clear();
   const size_t i = FindPrefixed(args, "-m");
@@ -18,11 +20,5 @@ int ParseChannelList(const ArgList& args, int channels, std::vector<int>& values
 }
 
 bool IsUsableChannelList(const std::vector<int>& values, int channels) {
-  if (values.size() < 3 || static_cast<int>(values.size()) != channels) return false;
-  std::vector<bool> seen(static_cast<size_t>(channels), false);
-  for (int v : values) {
-    if (v < 1 || v > channels || seen[static_cast<size_t>(v - 1)]) return false;
-    seen[static_cast<size_t>(v - 1)] = true;
-  }
-  return true;
+  return values.size() >= 3 && IsChannelPermutation(values, channels, 1);
 }

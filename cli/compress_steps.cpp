@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "als/als_encoder.h"
+#include "als/header_constants.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
 #include "cli/progress.h"
@@ -11,14 +12,13 @@
 #include "cli/run_end.h"
 #include "cli/run_start.h"
 #include "cli/verify_flow.h"
-#include "core/bgmc_tables.h"
 
 namespace {
 
-// Message for a negative encoding result; `why` tells the failures of code -2 apart.
+// Message for a negative encoding result; `why` tells the failures of kWriteFailed apart.
 void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& ctx) {
   switch (result) {
-    case -2:
+    case kWriteFailed:
       if (why == CodecFailure::kMemory)
         std::fprintf(stderr, "\nERROR: Memory error!\n");
       else if (why == CodecFailure::kRead)
@@ -26,19 +26,19 @@ void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& c
       else
         ReportWriteFailure(ctx.output);
       break;
-    case -3:
+    case kTooManyUnits:
       std::fprintf(stderr, "\nERROR: Number of RAUs exceeds the limit of 0x7fffffff.\n");
       break;
-    case -4:
+    case kTooManySamples:
       std::fprintf(stderr, "\nERROR: Number of samples exceeds the limit of 0xffffffff in ALS format.\n");
       break;
-    case -5:
+    case kPcmHeaderTooBig:
       std::fprintf(stderr, "\nERROR: File header is too big for ALS format!\n");
       break;
-    case -6:
+    case kPcmTrailerTooBig:
       std::fprintf(stderr, "\nERROR: File trailer is too big for ALS format!\n");
       break;
-    case -7:
+    case kHeaderMemoryError:
       std::fprintf(stderr, "\nERROR: Memory error!\n");
       break;
     default:
@@ -53,10 +53,10 @@ int64_t EncodeWithProgress(AlsEncoder& enc) {
   if (frames < 0) return frames;
   ProgressDisplay progress(frames, stdout);
   for (int64_t i = 1; i <= frames; ++i) {
-    if (enc.EncodeFrame() != 0) return -2;
+    if (enc.EncodeFrame() != 0) return kWriteFailed;
     progress.FrameDone(i);
   }
-  if (enc.FinishEncoding() < 0) return -2;
+  if (enc.FinishEncoding() < 0) return kWriteFailed;
   progress.Complete();
   return 0;
 }
@@ -76,7 +76,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
 
   // The BGMC code tables are provisional: say so once for every such stream.
-  if (enc.Settings().bgmc) std::fputs(kBgmcTablesWarning, stderr);
+  if (const char* warning = enc.StreamWarning()) std::fputs(warning, stderr);
 
   int64_t result;
   if (ctx.verbose) {
@@ -109,7 +109,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
   // The last buffered bytes reach the file only when it is closed.
   if (enc.CloseFiles() != 0) {
-    ReportEncodingFailure(-2, CodecFailure::kWrite, ctx);
+    ReportEncodingFailure(kWriteFailed, CodecFailure::kWrite, ctx);
     return 1;
   }
   return FinishRun(ctx, 0);

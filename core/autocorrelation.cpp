@@ -2,14 +2,13 @@
 
 #include <new>
 
-#include "core/multiversion.h"
+#include "core/isa.h"
 
 namespace {
 
 constexpr int kLanes = 8;  // independent partial sums, so the products vectorise
 
-ORVANE_MULTIVERSION
-double LagProducts(const double* w, int n, int lag) {
+ORVANE_KERNEL_BODY double LagProductsBody(const double* w, int n, int lag) {
   const double* a = w + lag;
   const int m = n - lag;
   double acc[kLanes] = {};
@@ -21,11 +20,20 @@ double LagProducts(const double* w, int n, int lag) {
   return tail + ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }
 
+double LagProductsPortable(const double* w, int n, int lag) { return LagProductsBody(w, n, lag); }
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 double LagProductsAvx2(const double* w, int n, int lag) { return LagProductsBody(w, n, lag); }
+#endif
+
 }  // namespace
 
 double AutocorrelationLag(const double* w, int n, int lag) {
   if (lag >= n || lag < 0) return 0.0;
-  return LagProducts(w, n, lag);
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return LagProductsAvx2(w, n, lag);
+#endif
+  return LagProductsPortable(w, n, lag);
 }
 
 void Autocorrelate(const double* w, int n, int K, double* R) {

@@ -11,17 +11,13 @@
 
 #include "core/bgmc_search.h"
 #include "core/bgmc_tables.h"
+#include "core/isa.h"
 #include "core/rice.h"
 
 // The coders count leading bits twice per symbol and shift by variable
-// counts; the x86-64-v3 clone has LZCNT and SHLX/SHRX for them where the
+// counts; the x86-64-v3 variant has LZCNT and SHLX/SHRX for them where the
 // baseline has the slower BSR and shifts through CL. Integer code only, so
-// both clones give the same results.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(ORVANE_NO_MULTIVERSION)
-#define BGMC_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define BGMC_CLONES
-#endif
+// both variants give the same results.
 
 namespace {
 
@@ -269,9 +265,10 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
   return p;
 }
 
-BGMC_CLONES
-uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
-                         BitWriter& w) {
+namespace {
+
+ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
+                                       int S, BitWriter& w) {
   if (n <= 0) return 0;
   if (first < 0) first = 0;
   S = ClampSubBlocks(S);
@@ -323,9 +320,8 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
   return BitsWritten(w) - before;
 }
 
-BGMC_CLONES
-uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
-                         BitReader& r) {
+ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                                       BitReader& r) {
   if (n <= 0) return 0;
   if (first < 0) first = 0;
   S = ClampSubBlocks(S);
@@ -389,4 +385,43 @@ uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t*
   }
   SkipBits(pos - BitsRead(r), r);
   return BitsRead(r) - before;
+}
+
+uint64_t EncodePortable(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                        BitWriter& w) {
+  return EncodeBody(e, first, s, sx, n, S, w);
+}
+
+uint64_t DecodePortable(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S, BitReader& r) {
+  return DecodeBody(e, first, s, sx, n, S, r);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_X86V3 uint64_t EncodeX86V3(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
+                                         int S, BitWriter& w) {
+  return EncodeBody(e, first, s, sx, n, S, w);
+}
+
+ORVANE_TARGET_X86V3 uint64_t DecodeX86V3(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                                         BitReader& r) {
+  return DecodeBody(e, first, s, sx, n, S, r);
+}
+#endif
+
+}  // namespace
+
+uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                         BitWriter& w) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaX86V3) return EncodeX86V3(e, first, s, sx, n, S, w);
+#endif
+  return EncodePortable(e, first, s, sx, n, S, w);
+}
+
+uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                         BitReader& r) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaX86V3) return DecodeX86V3(e, first, s, sx, n, S, r);
+#endif
+  return DecodePortable(e, first, s, sx, n, S, r);
 }

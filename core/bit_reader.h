@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/byte_order.h"
+
 // Most-significant-bit-first bit reader over a caller's buffer.
 //
 // The reader is bounded: it never reads a byte at or past `end`. Bits past the
@@ -27,11 +29,7 @@ uint64_t PeekSlow(const BitReader& r);
 // only 64 - bitPos of them are guaranteed; callers use at most 57).
 inline uint64_t PeekBits64(const BitReader& r) {
   if (r.end - r.cur >= 8) {
-    const uint8_t* p = r.cur;
-    uint64_t v = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) |
-                 (uint64_t(p[3]) << 32) | (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) |
-                 (uint64_t(p[6]) << 8) | uint64_t(p[7]);
-    return v << r.bitPos;
+    return LoadU64BE(r.cur) << r.bitPos;
   }
   return bitreader_detail::PeekSlow(r);
 }

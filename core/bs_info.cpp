@@ -14,6 +14,20 @@ uint32_t BsInfoInitial(int level) {
   return 0x7FFFFFFFu;
 }
 
+int StoreBsInfo(uint32_t bsInfo, int level, uint8_t* out) {
+  const int bytes = BsInfoBytes(level);
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(bsInfo >> (24 - 8 * i));
+  return bytes;
+}
+
+uint32_t LoadBsInfo(const uint8_t* in, size_t avail, int level) {
+  const int bytes = BsInfoBytes(level);
+  uint32_t bs = 0;
+  for (int i = 0; i < bytes; ++i)
+    bs |= static_cast<uint32_t>(static_cast<size_t>(i) < avail ? in[i] : 0) << (24 - 8 * i);
+  return bs;
+}
+
 namespace {
 void Walk(uint32_t bs, int node, int depth, int length, int* out, int& count) {
   // Nodes below depth 5 are the 1/32 blocks: they have no split bit.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The block-switching word: bit 31 marks an independently coded channel pair;
@@ -15,6 +16,14 @@ int BsInfoBytes(int level);
 // Initial word of the encoder's merge at a level: every node the level can
 // split is set, all others clear.
 uint32_t BsInfoInitial(int level);
+
+// Writes the stored bytes of the word (BsInfoBytes(level) of them, the top
+// ones first) at out; returns their count.
+int StoreBsInfo(uint32_t bsInfo, int level, uint8_t* out);
+
+// Reads the word a level stores from in[0..avail); bytes missing at the end
+// of a damaged stream read as zeros.
+uint32_t LoadBsInfo(const uint8_t* in, size_t avail, int level);
 
 // Bit of tree node n.
 inline uint32_t BsNodeBit(int node) { return 1u << (30 - node); }

@@ -2,8 +2,6 @@
 
 #include "core/crc32_tables.h"
 
-void InitCrcTable() {}
-
 uint32_t UpdateCrcRef(size_t n, uint32_t crc, const uint8_t* bytes) {
   const uint32_t* table = kCrcTables.t[0];
   for (size_t i = 0; i < n; ++i) crc = table[(bytes[i] ^ crc) & 0xFFu] ^ (crc >> 8);

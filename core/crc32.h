@@ -8,11 +8,6 @@
 
 constexpr uint32_t kCrcStart = 0xFFFFFFFFu;
 
-// Makes the byte table ready. The tables are built at compile time, so this
-// only exists to keep the call order of the codec explicit; calling it any
-// number of times is harmless.
-void InitCrcTable();
-
 // Running value after `n` more bytes.
 uint32_t UpdateCrc(size_t n, uint32_t crc, const uint8_t* bytes);
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "core/multiversion.h"
+#include "core/isa.h"
 
 bool RealFft::Init(int maxSize) {
   int size = 4;
@@ -30,10 +30,12 @@ bool RealFft::Init(int maxSize) {
   return true;
 }
 
+namespace {
+
 // Radix-2 decimation in time over h interleaved complex values.
-// Forward uses e^(-i...), inverse e^(+i...) without scaling.
-ORVANE_MULTIVERSION
-void RealFft::Complex(double* z, int h, bool inverse) const {
+// Forward uses e^(-i...), inverse e^(+i...) without scaling. The twiddles of
+// the stage of length len start at twiddles + (len - 2) (RealFft::Stage).
+ORVANE_KERNEL_BODY void ComplexFftBody(double* z, int h, bool inverse, const double* twiddles) {
   for (int i = 1, j = 0; i < h; ++i) {
     int bit = h >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
@@ -55,7 +57,7 @@ void RealFft::Complex(double* z, int h, bool inverse) const {
   const double sign = inverse ? -1.0 : 1.0;  // the inverse uses the conjugates
   for (int len = 4; len <= h; len <<= 1) {
     const int half = len / 2;
-    const double* w = Stage(len);
+    const double* w = twiddles + (len - 2);
     for (int base = 0; base < h; base += len) {
       double* a = z + 2 * base;
       double* b = a + 2 * half;
@@ -71,6 +73,25 @@ void RealFft::Complex(double* z, int h, bool inverse) const {
       }
     }
   }
+}
+
+void ComplexFftPortable(double* z, int h, bool inverse, const double* twiddles) {
+  ComplexFftBody(z, h, inverse, twiddles);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void ComplexFftAvx2(double* z, int h, bool inverse, const double* twiddles) {
+  ComplexFftBody(z, h, inverse, twiddles);
+}
+#endif
+
+}  // namespace
+
+void RealFft::Complex(double* z, int h, bool inverse) const {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return ComplexFftAvx2(z, h, inverse, twiddles_.get());
+#endif
+  ComplexFftPortable(z, h, inverse, twiddles_.get());
 }
 
 // With z[t] = x[2t] + i x[2t+1] and Z its FFT of size h: the spectra of the

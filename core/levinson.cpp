@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/autocorrelation.h"
-#include "core/multiversion.h"
+#include "core/isa.h"
 #include "core/parcor_table.h"
 
 namespace {
@@ -45,10 +45,7 @@ int32_t Cost(int n, double e, double coefBits) {
   return static_cast<int32_t>(bits);
 }
 
-}  // namespace
-
-ORVANE_MULTIVERSION
-void LevinsonDurbin(const double* R, int K, double* g) {
+ORVANE_KERNEL_BODY void LevinsonDurbinBody(const double* R, int K, double* g) {
   Recursion r;
   r.energy = R[0];
   int m = 1;
@@ -59,6 +56,21 @@ void LevinsonDurbin(const double* R, int K, double* g) {
     r.Advance(m, k);
   }
   for (; m <= K; ++m) g[m - 1] = 0.0;
+}
+
+void LevinsonDurbinPortable(const double* R, int K, double* g) { LevinsonDurbinBody(R, K, g); }
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void LevinsonDurbinAvx2(const double* R, int K, double* g) { LevinsonDurbinBody(R, K, g); }
+#endif
+
+}  // namespace
+
+void LevinsonDurbin(const double* R, int K, double* g) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return LevinsonDurbinAvx2(R, K, g);
+#endif
+  LevinsonDurbinPortable(R, K, g);
 }
 
 int OrderSearchWindow(int32_t rate) {
@@ -74,9 +86,10 @@ int OrderSearchWeight(int32_t rate) {
 
 bool OrderSearchUsesFft(int32_t rate, int K) { return rate <= 48000 && K >= 100; }
 
-ORVANE_MULTIVERSION
-int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
-                double* g) {
+namespace {
+
+ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,
+                                       FftAutocorrelator* fft, double* g) {
   if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
   if (K < 0) K = 0;
   const double weight = OrderSearchWeight(rate);
@@ -101,4 +114,26 @@ int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutoc
     }
   }
   return best;
+}
+
+int SelectOrderPortable(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
+                        double* g) {
+  return SelectOrderBody(w, n, K, rate, R, fft, g);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 int SelectOrderAvx2(const double* w, int n, int K, int32_t rate, double* R,
+                                       FftAutocorrelator* fft, double* g) {
+  return SelectOrderBody(w, n, K, rate, R, fft, g);
+}
+#endif
+
+}  // namespace
+
+int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
+                double* g) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return SelectOrderAvx2(w, n, K, rate, R, fft, g);
+#endif
+  return SelectOrderPortable(w, n, K, rate, R, fft, g);
 }

@@ -1,7 +1,7 @@
 #include "core/lpc_filter.h"
 
 #include "core/lpc_filter_avx2.h"
-#include "core/multiversion.h"
+#include "core/isa.h"
 #include "core/parcor.h"
 
 // The residual filter has no feedback, so it runs across samples: for a chunk
@@ -30,8 +30,7 @@ inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint3
 
 inline uint64_t Product(int64_t c, int32_t x) { return static_cast<uint64_t>(c * x); }
 
-ORVANE_MULTIVERSION
-void ResidualChunked(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+ORVANE_KERNEL_BODY void ResidualChunkedBody(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
   uint64_t acc[kChunk];
   for (int i0 = 0; i0 < n; i0 += kChunk) {
     const int m = n - i0 < kChunk ? n - i0 : kChunk;
@@ -45,6 +44,23 @@ void ResidualChunked(const int32_t* x, int n, int P, const int32_t* cof, int32_t
     int32_t* eb = e + i0;
     for (int k = 0; k < m; ++k) eb[k] = Wrap32(xb[k] + (static_cast<int64_t>(acc[k]) >> kQ));
   }
+}
+
+void ResidualChunkedPortable(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  ResidualChunkedBody(x, n, P, cof, e);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void ResidualChunkedAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  ResidualChunkedBody(x, n, P, cof, e);
+}
+#endif
+
+void ResidualChunked(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return ResidualChunkedAvx2(x, n, P, cof, e);
+#endif
+  ResidualChunkedPortable(x, n, P, cof, e);
 }
 
 // Small orders keep the last P samples in registers (the loops unroll
@@ -77,8 +93,7 @@ constexpr SynthesisKernel kFixedSynthesis[kSmallOrder] = {
     &SynthesizeFixed<13>, &SynthesizeFixed<14>, &SynthesizeFixed<15>, &SynthesizeFixed<16>,
 };
 
-ORVANE_MULTIVERSION
-void SynthesizeLong(int32_t* x, int n, int P, const int32_t* cof) {
+ORVANE_KERNEL_BODY void SynthesizeLongSerialBody(int32_t* x, int n, int P, const int32_t* cof) {
   // Taps j = 1..kRecentTaps apart, taps j = kRecentTaps+1..P as a reversed
   // contiguous dot product over x[i-P .. i-kRecentTaps-1].
   const int v = P - kRecentTaps;
@@ -95,6 +110,21 @@ void SynthesizeLong(int32_t* x, int n, int P, const int32_t* cof) {
   }
 }
 
+void SynthesizeLongSerialPortable(int32_t* x, int n, int P, const int32_t* cof) { SynthesizeLongSerialBody(x, n, P, cof); }
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void SynthesizeLongSerialAvx2(int32_t* x, int n, int P, const int32_t* cof) {
+  SynthesizeLongSerialBody(x, n, P, cof);
+}
+#endif
+
+void SynthesizeLongSerial(int32_t* x, int n, int P, const int32_t* cof) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return SynthesizeLongSerialAvx2(x, n, P, cof);
+#endif
+  SynthesizeLongSerialPortable(x, n, P, cof);
+}
+
 }  // namespace
 
 void ComputeResidual(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
@@ -108,7 +138,7 @@ void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
     kFixedSynthesis[P - 1](x, n, cof);
   } else if (P <= kMaxPredictionOrder) {
     const int done = SynthesizeLongAvx2(x, n, P, cof);
-    if (done < n) SynthesizeLong(x + done, n - done, P, cof);
+    if (done < n) SynthesizeLongSerial(x + done, n - done, P, cof);
   } else {
     SynthesizeRef(x, n, P, cof);
   }

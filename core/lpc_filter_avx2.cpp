@@ -1,8 +1,9 @@
 #include "core/lpc_filter_avx2.h"
 
+#include "core/isa.h"
 #include "core/parcor_table.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(ORVANE_NO_MULTIVERSION)
+#if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
 // Both filters work on batches of kBatch = 8 outputs, and both sum the taps
@@ -213,18 +214,13 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
 
 }  // namespace
 
-static bool HasAvx2() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
 int ComputeResidualAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
-  if (!HasAvx2() || P < kBatch || P > kMaxPredictionOrder) return 0;
+  if (!(IsaEnabled() & kIsaAvx2) || P < kBatch || P > kMaxPredictionOrder) return 0;
   return ResidualBatches(x, n, P, cof, e);
 }
 
 int SynthesizeLongAvx2(int32_t* x, int n, int P, const int32_t* cof) {
-  if (!HasAvx2() || P < kBatch || P > kMaxPredictionOrder) return 0;
+  if (!(IsaEnabled() & kIsaAvx2) || P < kBatch || P > kMaxPredictionOrder) return 0;
   return SynthesizeBatches(x, n, P, cof);
 }
 

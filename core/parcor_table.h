@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/format_limits.h"
+
 // Fixed-point constants of short-term prediction.
 constexpr int kCoefPrecision = 20;        // Q: fractional bits of PARCOR and direct-form coefficients
-constexpr int kMaxPredictionOrder = 1023; // largest prediction order a block can carry
 constexpr int kParcorIndexMin = -64;      // range of a quantized PARCOR index
 constexpr int kParcorIndexMax = 63;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "io/byte_order.h"
+
 namespace {
 
 inline unsigned LeadingOnes(uint64_t bits) {
@@ -140,15 +142,6 @@ uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
   return BitsWritten(w) - before;
 }
 
-namespace {
-
-inline uint64_t LoadBigEndian64(const uint8_t* p) {
-  return (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) | (uint64_t(p[3]) << 32) |
-         (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) | (uint64_t(p[6]) << 8) | uint64_t(p[7]);
-}
-
-}  // namespace
-
 uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r) {
   if (k > 31) k = 31;
   const uint64_t before = BitsRead(r);
@@ -162,14 +155,14 @@ uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r) {
       // reloaded from the buffer only where eight whole bytes remain.
       const uint64_t reloadLimit = static_cast<uint64_t>(room - 8) * 8;
       uint64_t pos = r.bitPos;  // bits from base
-      uint64_t win = LoadBigEndian64(base) << pos;
+      uint64_t win = LoadU64BE(base) << pos;
       unsigned avail = 64 - r.bitPos;
       while (i < count) {
         unsigned ones = LeadingOnes(win);
         unsigned len = ones + 1 + k;
         if (len > avail) {
           if (pos >= reloadLimit) break;
-          win = LoadBigEndian64(base + (pos >> 3)) << (pos & 7);
+          win = LoadU64BE(base + (pos >> 3)) << (pos & 7);
           avail = 64 - static_cast<unsigned>(pos & 7);
           ones = LeadingOnes(win);
           len = ones + 1 + k;

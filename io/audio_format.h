@@ -12,6 +12,9 @@ enum FileType : int {
   kFileMime = 15,
 };
 
+// Most channels a PCM file may have: as many as a stream can carry.
+constexpr uint32_t kMaxChannels = 65536;
+
 // Description of a PCM file: found by the container analysis for the encoder,
 // and filled from the stream header for the decoder.
 struct AudioFormat {

@@ -1,3 +1,4 @@
+#include "io/byte_order.h"
 #include "io/pcm_chunks.h"
 #include "io/pcm_container.h"
 #include "io/pcm_ids.h"
@@ -5,8 +6,7 @@
 using namespace pcm_chunks;
 
 int32_t AiffSampleRate(const uint8_t extended[10]) {
-  const uint32_t m = (uint32_t(extended[2]) << 24) | (uint32_t(extended[3]) << 16) | (uint32_t(extended[4]) << 8) |
-                     uint32_t(extended[5]);
+  const uint32_t m = LoadU32BE(extended + 2);
   const unsigned shift = (30u - extended[1]) & 0xFFu;
   if (shift == 0) return static_cast<int32_t>(m);
   // The last bit shifted out rounds half up.

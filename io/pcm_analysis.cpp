@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxChannels = 65536;
-
 // Stored width for a stated depth: 1..7 -> 8, 9..15 -> 16, 17..23 -> 24,
 // 25..31 -> 32; 0 for depths that cannot be stored.
 int StoredWidth(int bits) {

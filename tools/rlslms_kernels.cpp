@@ -1,6 +1,6 @@
 #include "tools/rlslms_kernels.h"
 
-#include "core/multiversion.h"
+#include "core/isa.h"
 #include "tools/rls_matrix.h"
 #include "tools/rlslms_arith.h"
 #include "tools/rlslms_kernels_avx2.h"
@@ -17,14 +17,12 @@
 
 namespace {
 
-ORVANE_MULTIVERSION
 int64_t DotFast(const int32_t* a, const int32_t* b, int n) {
   uint64_t s = 0;
   for (int i = 0; i < n; ++i) s += static_cast<uint64_t>(static_cast<int64_t>(a[i]) * b[i]);
   return static_cast<int64_t>(s);
 }
 
-ORVANE_MULTIVERSION
 void LmsWeightsFast(int32_t* w, const int32_t* h, int n, int64_t g) {
   if (g == static_cast<int32_t>(g)) {
     // The usual case: a 32 x 32-bit product, which needs no 64-bit multiply.
@@ -42,7 +40,6 @@ void LmsWeightsFast(int32_t* w, const int32_t* h, int n, int64_t g) {
   }
 }
 
-ORVANE_MULTIVERSION
 int GainVectorFast(const int64_t* P, int n, const int32_t* h, int64_t* v) {
   uint64_t m = 0;
   for (int r = 0; r < n; ++r) {
@@ -141,6 +138,6 @@ const RlsLmsKernels& RlsLmsPortableKernels() {
 }
 
 const RlsLmsKernels& RlsLmsFastKernels() {
-  static const RlsLmsKernels& k = RlsLmsAvx2Kernels() ? *RlsLmsAvx2Kernels() : RlsLmsPortableKernels();
-  return k;
+  const RlsLmsKernels* avx2 = (IsaEnabled() & kIsaAvx2) ? RlsLmsAvx2Kernels() : nullptr;
+  return avx2 ? *avx2 : RlsLmsPortableKernels();
 }

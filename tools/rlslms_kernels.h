@@ -36,8 +36,8 @@ struct RlsLmsKernels {
                        const RlsLambda& lambda);
 };
 
-// The AVX2 set where the processor has it, else the portable set (compiled
-// for the baseline and, where the compiler supports it, also for AVX2).
+// The AVX2 set while the processor has it and the kernel mask (core/isa.h)
+// allows it, else the portable set.
 const RlsLmsKernels& RlsLmsFastKernels();
 const RlsLmsKernels& RlsLmsPortableKernels();
 const RlsLmsKernels& RlsLmsReferenceKernels();

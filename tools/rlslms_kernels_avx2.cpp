@@ -1,6 +1,8 @@
 #include "tools/rlslms_kernels_avx2.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(ORVANE_NO_MULTIVERSION)
+#include "core/isa.h"
+
+#if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
 #include "tools/rls_matrix.h"
@@ -19,7 +21,7 @@
 // quotient and as far below the next one, so truncating it gives the quotient.
 namespace {
 
-#define AVX2 __attribute__((target("avx2")))
+#define AVX2 ORVANE_TARGET_AVX2
 
 AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 AVX2 inline int64_t Sum4(__m256i v) {
@@ -198,7 +200,7 @@ AVX2 void MatrixUpdateAvx2(int64_t* P, int n, const int32_t* k, const int32_t* k
 }  // namespace
 
 const RlsLmsKernels* RlsLmsAvx2Kernels() {
-  static const bool available = __builtin_cpu_supports("avx2");
+  static const bool available = (IsaDetected() & kIsaAvx2) != 0;
   static const RlsLmsKernels k = {&DotAvx2, &LmsWeightsAvx2, &GainVectorAvx2, &MatrixUpdateAvx2};
   return available ? &k : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/rlslms_kernels.h"
 
-// AVX2 versions of the cascade's kernels, or nullptr where AVX2 is not
-// available (another processor, or a build without it).
+// AVX2 versions of the cascade's kernels, or nullptr where the processor
+// or the build has no AVX2. RlsLmsFastKernels() picks them while the kernel
+// mask (core/isa.h) allows AVX2.
 const RlsLmsKernels* RlsLmsAvx2Kernels();

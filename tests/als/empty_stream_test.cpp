@@ -2,10 +2,12 @@
 // and decoding restores the file byte for byte, trailer included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "als/als_decoder.h"
 #include "als/als_encoder.h"
+#include "io/byte_order.h"
 #include "test_files.h"
 
 using namespace als_test;
@@ -59,10 +61,10 @@ TEST(EmptyStream, HeaderWithTrailerRestoresTheFile) {
   const std::vector<uint8_t> als = Encode(wav, {true, false});
   // Header, the 44 + 100 PCM bytes, the CRC of no bytes; no frame.
   ASSERT_EQ(als.size(), 22u + 8 + 44 + 100 + 4);
-  EXPECT_EQ(GetBE32(als, 8), 0u);
-  EXPECT_EQ(GetBE32(als, 26), 100u);
+  EXPECT_EQ(LoadU32BE(als.data() + 8), 0u);
+  EXPECT_EQ(LoadU32BE(als.data() + 26), 100u);
   EXPECT_EQ(std::vector<uint8_t>(als.begin() + 74, als.begin() + 174), trailer);
-  EXPECT_EQ(GetBE32(als, 174), 0u);
+  EXPECT_EQ(LoadU32BE(als.data() + 174), 0u);
 
   int64_t result = -9;
   EXPECT_EQ(Decode(als, true, result), wav);
@@ -113,14 +115,14 @@ TEST(EmptyStream, HeaderAndTrailerKeptOutside) {
   const std::vector<uint8_t> wav = Wave(2, 44100, 16, {}, trailer);
   const std::vector<uint8_t> als = Encode(wav, {true, true});
   ASSERT_EQ(als.size(), 22u + 8 + 4);
-  EXPECT_EQ(GetBE32(als, 22), 0xFFFFFFFFu);
-  EXPECT_EQ(GetBE32(als, 26), 0xFFFFFFFFu);
+  EXPECT_EQ(LoadU32BE(als.data() + 22), 0xFFFFFFFFu);
+  EXPECT_EQ(LoadU32BE(als.data() + 26), 0xFFFFFFFFu);
 
   // The source: some other bytes, then the header at 5, the trailer at 60.
-  std::vector<uint8_t> source(5, 0xEE);
-  source.insert(source.end(), wav.begin(), wav.begin() + 44);
-  source.resize(60, 0xDD);
-  source.insert(source.end(), trailer.begin(), trailer.end());
+  std::vector<uint8_t> source(60 + trailer.size(), 0xDD);
+  std::fill(source.begin(), source.begin() + 5, 0xEE);
+  std::copy(wav.begin(), wav.begin() + 44, source.begin() + 5);
+  std::copy(trailer.begin(), trailer.end(), source.begin() + 60);
   const std::string src = TempPath("source.mp4");
   WriteFile(src, source);
   AlsMp4Options opts;

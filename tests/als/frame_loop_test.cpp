@@ -10,6 +10,7 @@
 
 #include "als/als_decoder.h"
 #include "als/als_encoder.h"
+#include "io/byte_order.h"
 #include "test_files.h"
 
 using namespace als_test;
@@ -156,14 +157,14 @@ TEST(FrameLoop, RandomAccessUnitSizes) {
       size_t pos = framesStart;
       for (int u = 0; u < 6; ++u) {
         ASSERT_LE(pos + 4, s.size());
-        pos += 4 + GetBE32(s, pos);
+        pos += 4 + LoadU32BE(s.data() + pos);
       }
       EXPECT_EQ(pos, s.size());
     } else if (location == 1) {
       ASSERT_EQ(units.size(), 6u);
       size_t pos = framesStart + 6 * 4;
       for (int u = 0; u < 6; ++u) {
-        EXPECT_EQ(GetBE32(s, framesStart + 4 * u), units[u]);
+        EXPECT_EQ(LoadU32BE(s.data() + framesStart + 4 * u), units[u]);
         pos += units[u];
       }
       EXPECT_EQ(pos, s.size());
@@ -222,10 +223,9 @@ TEST(FrameLoop, UnitSizesMustMatchTheUnits) {
         size_t field = framesStart + 4 * static_cast<size_t>(unit);  // table entry
         if (location == 0) {
           field = framesStart;
-          for (int u = 0; u < unit; ++u) field += 4 + GetBE32(s, field);
+          for (int u = 0; u < unit; ++u) field += 4 + LoadU32BE(s.data() + field);
         }
-        const uint32_t size = GetBE32(s, field) + static_cast<uint32_t>(delta);
-        for (int i = 0; i < 4; ++i) s[field + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        StoreU32BE(s.data() + field, LoadU32BE(s.data() + field) + static_cast<uint32_t>(delta));
         int64_t result = -9;
         CodecFailure failure = CodecFailure::kNone;
         Decode(s, true, result, nullptr, &failure);

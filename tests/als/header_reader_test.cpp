@@ -152,8 +152,8 @@ TEST(HeaderReader, UnitSizeTableAndAuxData) {
   h.raFlag = 2;
   h.auxData = true;
   std::vector<uint8_t> tail = {0, 0, 0, 0};  // CRC
-  for (uint32_t u : {100u, 200u, 0xA1B2C3D4u}) PutBE(tail, u, 4);
-  PutBE(tail, 3, 4);  // aux_size
+  for (uint32_t u : {100u, 200u, 0xA1B2C3D4u}) AppendU32BE(tail, u);
+  AppendU32BE(tail, 3);  // aux_size
   tail.insert(tail.end(), {9, 9, 9});
   tail.resize(tail.size() + 5 * 2, 0);  // room for the frames
   const std::string path = TempPath("s.als");

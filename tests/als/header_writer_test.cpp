@@ -7,6 +7,7 @@
 
 #include "als/als_decoder.h"
 #include "als/als_encoder.h"
+#include "io/byte_order.h"
 #include "test_files.h"
 
 using namespace als_test;
@@ -101,7 +102,7 @@ TEST(HeaderWriter, ChannelRearrangementTable) {
     ASSERT_EQ(out.size(), 22 + c.table.size() + 8 + 44 + 4) << c.channels;
     EXPECT_EQ(out[20] & 1, 1);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 22, out.begin() + 22 + c.table.size()), c.table);
-    EXPECT_EQ(GetBE32(out, 22 + c.table.size()), 44u);
+    EXPECT_EQ(LoadU32BE(out.data() + 22 + c.table.size()), 44u);
 
     const std::string als = TempPath("table.als");
     WriteFile(als, out);
@@ -183,9 +184,9 @@ TEST(HeaderWriter, LimitsAndTheirOrder) {
       EXPECT_TRUE(out.empty()) << c.what;  // refused before anything is written
     } else {
       ASSERT_EQ(out.size(), 22u + 8 + 4) << c.what;
-      EXPECT_EQ(GetBE32(out, 8), c.mp4 && c.fileSize == k4G ? 0xFFFFFFFFu : uint32_t(64)) << c.what;
-      EXPECT_EQ(GetBE32(out, 22), c.oafi ? 0xFFFFFFFFu : 0u) << c.what;
-      EXPECT_EQ(GetBE32(out, 26), c.oafi ? 0xFFFFFFFFu : 0u) << c.what;
+      EXPECT_EQ(LoadU32BE(out.data() + 8), c.mp4 && c.fileSize == k4G ? 0xFFFFFFFFu : uint32_t(64)) << c.what;
+      EXPECT_EQ(LoadU32BE(out.data() + 22), c.oafi ? 0xFFFFFFFFu : 0u) << c.what;
+      EXPECT_EQ(LoadU32BE(out.data() + 26), c.oafi ? 0xFFFFFFFFu : 0u) << c.what;
     }
   }
 }

@@ -152,13 +152,6 @@ TEST(StreamHeader, WrongIdIsRefused) {
   EXPECT_FALSE(UnpackFixedHeader(buf.data(), h));
 }
 
-TEST(StreamHeader, ChannelPermutation) {
-  EXPECT_TRUE(IsChannelPermutation({2, 0, 1}, 3));
-  EXPECT_FALSE(IsChannelPermutation({2, 0, 0}, 3));  // repeated
-  EXPECT_FALSE(IsChannelPermutation({3, 0, 1}, 3));  // out of range
-  EXPECT_FALSE(IsChannelPermutation({0, 1}, 3));     // too short
-}
-
 TEST(StreamHeader, DerivedCounts) {
   EXPECT_EQ(FrameCount(0, 2048), 0);
   EXPECT_EQ(FrameCount(2048, 2048), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "als/als_encoder.h"
+#include "io/byte_order.h"
 
 namespace als_test {
 
@@ -43,11 +44,9 @@ inline AudioFormat AnalyseInto(AlsEncoder& e, const std::vector<uint8_t>& pcm, c
 inline void PutLE(std::vector<uint8_t>& v, uint32_t x, int n) {
   for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
-inline void PutBE(std::vector<uint8_t>& v, uint32_t x, int n) {
-  for (int i = n - 1; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-inline uint32_t GetBE32(const std::vector<uint8_t>& v, size_t at) {
-  return uint32_t(v[at]) << 24 | uint32_t(v[at + 1]) << 16 | uint32_t(v[at + 2]) << 8 | v[at + 3];
+inline void AppendU32BE(std::vector<uint8_t>& v, uint32_t x) {
+  v.resize(v.size() + 4);
+  StoreU32BE(v.data() + v.size() - 4, x);
 }
 
 // A canonical WAVE file (44-byte header) of `channels` x `bits` integer PCM

@@ -43,6 +43,26 @@ TEST(BsInfo, LevelBytesAndInitialWords) {
   EXPECT_EQ(BsInfoInitial(5), 0x7FFFFFFFu);
 }
 
+TEST(BsInfo, StoredBytesRoundTripAtEveryLevel) {
+  const uint32_t word = 0xD5A5C3F1u;
+  for (int level = 0; level <= 5; ++level) {
+    uint8_t bytes[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    const int n = StoreBsInfo(word, level, bytes);
+    ASSERT_EQ(n, BsInfoBytes(level));
+    for (int i = n; i < 4; ++i) EXPECT_EQ(bytes[i], 0xEE) << "level " << level << ": wrote past its bytes";
+    const uint32_t kept = static_cast<uint32_t>(word & ~(0xFFFFFFFFull >> (8 * n)));
+    EXPECT_EQ(LoadBsInfo(bytes, static_cast<size_t>(n), level), kept) << "level " << level;
+  }
+}
+
+TEST(BsInfo, MissingStoredBytesReadAsZeros) {
+  const uint8_t bytes[4] = {0x7F, 0xFF, 0xAB, 0xCD};
+  EXPECT_EQ(LoadBsInfo(bytes, 4, 5), 0x7FFFABCDu);
+  EXPECT_EQ(LoadBsInfo(bytes, 2, 5), 0x7FFF0000u);
+  EXPECT_EQ(LoadBsInfo(bytes, 0, 4), 0u);
+  EXPECT_EQ(LoadBsInfo(bytes, 1, 3), 0x7F000000u);
+}
+
 TEST(BsInfo, DamagedHeaderNeverYieldsEmptyBlocks) {
   // A frame too short for its level: lengths that shift to zero are skipped.
   for (int v : Lengths(0x7FFFFFFFu, 33, 33)) EXPECT_GT(v, 0);

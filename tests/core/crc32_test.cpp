@@ -10,7 +10,6 @@
 namespace {
 
 uint32_t Crc(const void* p, size_t n) {
-  InitCrcTable();
   return ~UpdateCrc(n, kCrcStart, static_cast<const uint8_t*>(p));
 }
 

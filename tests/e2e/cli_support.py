@@ -1,13 +1,39 @@
-"""Helpers shared by the command-line end-to-end tests (stdlib only)."""
+"""The one helper module of the end-to-end tests (python3 standard library only).
+
+Every tests/e2e/test_*.py script gets the binary under test as its first
+argument and takes from here:
+- the binary: binary(), is_sanitized();
+- runs: run() (exit status, stdout, stderr), run_limited() (a time limit, an
+  optional address-space limit, the peak resident set);
+- temporary folders: WorkDir (also TMPDIR of the runs), temp_dir();
+- input files: pcm_frames(), write_wav(), make_file() (pcm_gen files with the
+  raw options they need), read();
+- round trips: round_trip(), run_cases();
+- results: Checker, finish(), skip() (reported to CTest as skipped, exit code
+  SKIP_RETURN_CODE, when a package the test needs is missing).
+"""
+import collections
+import concurrent.futures
 import math
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import wave
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pcm_gen  # noqa: E402
+
+# Exit code of a script that could not run its cases (tests/CMakeLists.txt
+# gives it to CTest as SKIP_RETURN_CODE).
+SKIP_RETURN_CODE = 77
+
+
+# The binary.
 
 def binary():
     if len(sys.argv) < 2:
@@ -15,12 +41,90 @@ def binary():
     return os.path.abspath(sys.argv[1])
 
 
+def is_sanitized(path=None):
+    """True for an AddressSanitizer build (its runtime linked in or imported)."""
+    with open(path or binary(), "rb") as f:
+        data = f.read()
+    return b"__asan_" in data or b"AddressSanitizer" in data
+
+
+# Runs.
+
 def run(args, cwd=None, stdin=None, env=None):
     """Runs orvane20 with args; returns (exit status, stdout bytes, stderr bytes)."""
     p = subprocess.run([binary()] + list(args), cwd=cwd, input=stdin, capture_output=True, env=env,
                        timeout=600)
     return p.returncode, p.stdout, p.stderr
 
+
+Limited = collections.namedtuple("Limited", "status out err peak_kb")
+
+
+def run_limited(args, cwd=None, time_limit=60, limit_as=None, stdin=None):
+    """Runs orvane20 with args under a time limit and, when limit_as is given,
+    an address-space limit of that many bytes. Returns Limited(exit status,
+    stdout bytes, stderr text, peak resident set in KB), or None when the run
+    did not end within the limit (it is then killed)."""
+    def preexec():
+        if limit_as:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        p = subprocess.Popen([binary()] + list(args), cwd=cwd, stdin=subprocess.PIPE if stdin else None,
+                             stdout=out, stderr=err, preexec_fn=preexec)
+        if stdin:
+            try:
+                p.stdin.write(stdin)
+            except BrokenPipeError:
+                pass
+            p.stdin.close()
+        deadline = time.monotonic() + time_limit
+        while True:
+            pid, status, usage = os.wait4(p.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                p.kill()
+                os.wait4(p.pid, 0)
+                p.returncode = -9
+                return None
+            time.sleep(0.01)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return Limited(p.returncode, out.read(), err.read().decode(errors="replace"), usage.ru_maxrss)
+
+
+# Temporary folders.
+
+def temp_dir(prefix="orvane20-e2e-"):
+    """A temporary folder removed with everything in it: `with temp_dir() as path:`."""
+    return tempfile.TemporaryDirectory(prefix=prefix)
+
+
+class WorkDir:
+    """A private working directory, also used as TMPDIR so spool files can be counted."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="orvane20-e2e-")
+        self.tmp = os.path.join(self.path, "tmp")
+        os.mkdir(self.tmp)
+        self.env = dict(os.environ, TMPDIR=self.tmp)
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def run(self, args, stdin=None):
+        return run(args, cwd=self.path, stdin=stdin, env=self.env)
+
+    def leftover_temp_files(self):
+        return os.listdir(self.tmp)
+
+
+# Input files.
 
 def pcm_frames(channels, bits, frames, seed=1):
     """Little-endian interleaved integer PCM: a few sines plus noise, compressible but not trivial."""
@@ -56,6 +160,72 @@ def read(path):
         return f.read()
 
 
+def raw_options(info):
+    """Format options that describe a raw file made by pcm_gen."""
+    opts = ["-R", "-C%d" % info["channels"], "-W%d" % info["bits"], "-F%d" % info["rate"],
+            "-H%d" % info["header_size"], "-T%d" % info["trailer_size"]]
+    if info.get("msb_first"):
+        opts.append("-M")
+    return opts
+
+
+def make_file(directory, name, **kwargs):
+    """Writes a pcm_gen file; returns (path, info, input options for raw files)."""
+    path = os.path.join(directory, name)
+    info = pcm_gen.write_file(path, **kwargs)
+    inopts = raw_options(info) if info["container"] == "raw" else []
+    return path, info, inopts
+
+
+# Round trips.
+
+def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=()):
+    """Compresses src with opts and restores it; returns None on success or a failure text."""
+    als = os.path.join(workdir, tag + ".als")
+    back = os.path.join(workdir, tag + ".out")
+    cmd = [binpath] + list(opts) + list(extra_input_opts) + [src, als]
+    p = subprocess.run(cmd, capture_output=True, timeout=600)
+    if p.returncode != 0:
+        return "encode %s: exit %d %s" % (" ".join(cmd[1:]), p.returncode, p.stderr.decode(errors="replace").strip())
+    cmd2 = [binpath, "-x", als, back]
+    p = subprocess.run(cmd2, capture_output=True, timeout=600)
+    if p.returncode != 0:
+        return "decode of %s: exit %d %s" % (" ".join(cmd[1:]), p.returncode,
+                                             p.stderr.decode(errors="replace").strip())
+    with open(src, "rb") as a, open(back, "rb") as b:
+        same = a.read() == b.read()
+    if not same:
+        return "restored file differs: %s" % " ".join(cmd[1:])
+    os.remove(als)
+    os.remove(back)
+    return None
+
+
+def run_cases(cases, title):
+    """cases: list of (tag, src, opts, input_opts). Runs them in parallel and prints a summary
+    in which every failure names its case. Returns the process exit status."""
+    binpath = binary()
+    workdir = tempfile.mkdtemp(prefix="orvane20-rt-")
+    failures = []
+    try:
+        jobs = min(16, (os.cpu_count() or 2) * 2)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            futs = {pool.submit(round_trip, binpath, src, opts, workdir, tag, inopts): tag
+                    for tag, src, opts, inopts in cases}
+            for fut in concurrent.futures.as_completed(futs):
+                err = fut.result()
+                if err:
+                    failures.append("%s: %s" % (futs[fut], err))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    for f in sorted(failures):
+        print("FAIL", f)
+    print("%s: %d passed, %d failed" % (title, len(cases) - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+# Results.
+
 class Checker:
     """Collects failures so one script reports every broken case at once."""
 
@@ -79,24 +249,20 @@ class Checker:
         print("all checks passed")
 
 
-class WorkDir:
-    """A private working directory, also used as TMPDIR so spool files can be counted."""
+def finish(failures, count, shown=40):
+    """Prints the failures (each "case: what went wrong", at most `shown` of
+    them) and "N passed, M failed" for `count` cases, then exits 1 if any failed.
+    A case with several failures counts once."""
+    for f in failures[:shown]:
+        print("FAIL " + f)
+    if len(failures) > shown:
+        print("... and %d more" % (len(failures) - shown))
+    bad = len(set(f.split(":")[0] for f in failures))
+    print("%d passed, %d failed" % (count - bad, bad))
+    sys.exit(1 if failures else 0)
 
-    def __enter__(self):
-        self.path = tempfile.mkdtemp(prefix="orvane20-e2e-")
-        self.tmp = os.path.join(self.path, "tmp")
-        os.mkdir(self.tmp)
-        self.env = dict(os.environ, TMPDIR=self.tmp)
-        return self
 
-    def __exit__(self, *exc):
-        shutil.rmtree(self.path, ignore_errors=True)
-
-    def file(self, name):
-        return os.path.join(self.path, name)
-
-    def run(self, args, stdin=None):
-        return run(args, cwd=self.path, stdin=stdin, env=self.env)
-
-    def leftover_temp_files(self):
-        return os.listdir(self.tmp)
+def skip(reason):
+    """Ends a script that cannot run its cases (a package is missing): CTest reports it as skipped."""
+    print("SKIPPED: " + reason)
+    sys.exit(SKIP_RETURN_CODE)

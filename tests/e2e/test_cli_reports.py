@@ -6,16 +6,15 @@ import pcm_gen
 from cli_support import Checker, WorkDir, read, write_wav
 
 
-def progress(frames):
-    """The percentage sequence after "  0%"."""
-    step = 10 if frames < 1000 else 5 if frames < 2000 else 2 if frames < 5000 else 1
-    out, last = "", 0
-    for i in range(1, frames + 1):
-        p = i * 100 // frames
-        if p >= last + step or p == 100:
-            out += "\b\b\b\b%3d%%" % p
-            last = p
-    return out
+def percentages(*values):
+    """The progress display after "  0%": each value overwrites the previous one."""
+    return "".join("\b\b\b\b%3d%%" % p for p in values)
+
+
+# 216 frames (441000 samples of 2048): steps of 10.
+PROGRESS_216 = percentages(10, 20, 30, 40, 50, 60, 70, 80, 90, 100)
+# 3000 frames: steps of 2.
+PROGRESS_3000 = percentages(*range(2, 101, 2))
 
 
 def split_timing(text):
@@ -55,8 +54,7 @@ def main():
         c.equal((rc, err), (0, b""), "verbose encoding status")
         pcm, als = os.path.getsize(wav), os.path.getsize(w.file("a.als"))
         ratio = pcm / als
-        frames = (441000 + 2047) // 2048
-        want = ("\nPCM file: a.wav\nALS file: a.als\n\nEncoding...   0%" + progress(frames) + " done\n"
+        want = ("\nPCM file: a.wav\nALS file: a.als\n\nEncoding...   0%" + PROGRESS_216 + " done\n"
                 "\nAudio format : int / 16 bit / 44100 Hz / 2 ch"
                 "\nBit rate     : 1411.2 kbit/s"
                 "\nPlaying time : 10.0 sec"
@@ -95,7 +93,7 @@ def main():
         rc, out, err = w.run(["-x", "-v", "a.als", "b.wav"])
         body, _ = split_timing(out.decode())
         want = (audio_block(2, 16, 44100, 441000) + codec % (2048, 0, "10", "no (0 frames)", "no") + fmt +
-                "\nALS file: a.als\nPCM file: b.wav\n\nDecoding...   0%" + progress(frames) +
+                "\nALS file: a.als\nPCM file: b.wav\n\nDecoding...   0%" + PROGRESS_216 +
                 " done\n\nCRC status: ok\n")
         c.equal((rc, body, err), (0, want, b""), "verbose decoding output")
         c.equal(read(w.file("b.wav")), read(wav), "decoded file identical")
@@ -122,10 +120,11 @@ def main():
         # 3000 frames: steps of 2, ending with 100%, both directions.
         write_wav(w.file("p.wav"), channels=1, rate=8000, bits=16, frames=3000 * 32)
         rc, out, _ = w.run(["-v", "-n32", "p.wav"])
-        seq = "".join("\b\b\b\b%3d%%" % p for p in range(2, 101, 2))
-        c.check(rc == 0 and ("Encoding...   0%" + seq + " done\n") in out.decode(), "encoding progress of 3000 frames")
+        c.check(rc == 0 and ("Encoding...   0%" + PROGRESS_3000 + " done\n") in out.decode(),
+                "encoding progress of 3000 frames")
         rc, out, _ = w.run(["-v", "-x", "p.als", "p2.wav"])
-        c.check(rc == 0 and ("Decoding...   0%" + seq + " done\n") in out.decode(), "decoding progress of 3000 frames")
+        c.check(rc == 0 and ("Decoding...   0%" + PROGRESS_3000 + " done\n") in out.decode(),
+                "decoding progress of 3000 frames")
 
         # An empty stream: no file lines, no "Decoding...", then " done"; the file is restored exactly.
         empty = write_wav(w.file("e.wav"), frames=0)

@@ -18,18 +18,16 @@ Usage: test_fuzz_regressions.py <path-to-orvane20>
 import os
 import random
 import subprocess
-import sys
-import tempfile
+
+from cli_support import binary, finish, temp_dir
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: %s <path-to-orvane20>" % sys.argv[0])
-    binpath = os.path.abspath(sys.argv[1])
+    binpath = binary()
     rnd = random.Random(7)
     failures = []
     count = 0
-    with tempfile.TemporaryDirectory() as tmp:
+    with temp_dir() as tmp:
         raw, als, back = (os.path.join(tmp, n) for n in ("in.raw", "in.als", "back.raw"))
         for bits in (8, 16, 24, 32):
             for channels in (1, 2, 4):
@@ -95,11 +93,7 @@ def main():
                 for path in (als, back):
                     if os.path.exists(path):
                         os.remove(path)
-    for f in failures:
-        print("FAIL " + f)
-    bad = len(set(f.split(":")[0] for f in failures))
-    print("%d passed, %d failed" % (count - bad, bad))
-    sys.exit(1 if failures else 0)
+    finish(failures, count)
 
 
 if __name__ == "__main__":

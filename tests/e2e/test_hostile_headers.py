@@ -10,13 +10,11 @@ unless the run succeeds.
 Usage: test_hostile_headers.py <path-to-orvane20>
 """
 import os
-import resource
 import struct
-import subprocess
 import sys
-import tempfile
-import time
 import zlib
+
+from cli_support import binary, is_sanitized, run_limited, temp_dir
 
 TIME_LIMIT = 30          # seconds per run (sanitizer builds included)
 RSS_LIMIT_KB = 1 << 20   # 1 GiB: a refused header must not reserve buffers
@@ -84,42 +82,15 @@ SILENT_WIDE = header(1, 65536, 65536, order=1023, crc=True) + struct.pack(">I", 
 VALID = [("silent-65536-channels-order-1023", SILENT_WIDE, bytes(131072))]
 
 
-def is_sanitized(path):
-    """True for an AddressSanitizer build (its runtime linked in or imported)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    return b"__asan_" in data or b"AddressSanitizer" in data
-
-
-def run(binpath, args, cwd, limit_as=None):
+def run(args, cwd, limit_as=None):
     """Runs orvane20; returns (exit status, stderr text, peak memory in KB), or
-    None when it did not end within the time limit (it is then killed)."""
-    def preexec():
-        if limit_as:
-            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
-    with tempfile.TemporaryFile() as err:
-        p = subprocess.Popen([binpath] + args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=err, preexec_fn=preexec)
-        deadline = time.monotonic() + TIME_LIMIT
-        while True:
-            pid, status, usage = os.wait4(p.pid, os.WNOHANG)
-            if pid:
-                break
-            if time.monotonic() > deadline:
-                p.kill()
-                os.wait4(p.pid, 0)
-                p.returncode = -9
-                return None
-            time.sleep(0.01)
-        p.returncode = os.waitstatus_to_exitcode(status)
-        err.seek(0)
-        return p.returncode, err.read().decode(errors="replace"), usage.ru_maxrss
+    None when it did not end within the time limit."""
+    result = run_limited(args, cwd=cwd, time_limit=TIME_LIMIT, limit_as=limit_as)
+    return None if result is None else (result.status, result.err, result.peak_kb)
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: %s <path-to-orvane20>" % sys.argv[0])
-    binpath = os.path.abspath(sys.argv[1])
-    sanitized = is_sanitized(binpath)
+    sanitized = is_sanitized()
     failures = []
     count = 0
 
@@ -129,7 +100,7 @@ def main():
         if not ok:
             failures.append("%s: %s" % (label, text))
 
-    with tempfile.TemporaryDirectory() as tmp:
+    with temp_dir() as tmp:
         for name, data, status, message in CASES:
             for flags in ([], ["-v"], ["-d"]):
                 label = "%s %s" % (name, " ".join(flags) or "(quiet)")
@@ -139,7 +110,7 @@ def main():
                     f.write(data)
                 if os.path.exists(os.path.join(tmp, out)):
                     os.remove(os.path.join(tmp, out))
-                result = run(binpath, ["-x"] + flags + [src, out], tmp)
+                result = run(["-x"] + flags + [src, out], tmp)
                 if result is None:
                     check(label, False, "no end within %d s" % TIME_LIMIT)
                     continue
@@ -166,7 +137,7 @@ def main():
             src, out = name + ".als", name + ".raw"
             with open(os.path.join(tmp, src), "wb") as f:
                 f.write(data)
-            result = run(binpath, ["-x", src, out], tmp)
+            result = run(["-x", src, out], tmp)
             if result is None:
                 check(name, False, "no end within %d s" % TIME_LIMIT)
                 continue
@@ -185,7 +156,7 @@ def main():
             src, out = name + ".als", name + ".wav"
             with open(os.path.join(tmp, src), "wb") as f:
                 f.write(header(65536, 4096, 65536, crc=True) + struct.pack(">I", 0) + bytes(4096))
-            result = run(binpath, ["-x", src, out], tmp, limit_as=768 << 20)
+            result = run(["-x", src, out], tmp, limit_as=768 << 20)
             if result is None:
                 check(name, False, "no end within %d s" % TIME_LIMIT)
             else:

@@ -23,14 +23,11 @@ Usage: test_hostile_pcm.py <path-to-orvane20>
 import concurrent.futures
 import os
 import random
-import resource
 import struct
-import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pcm_gen  # noqa: E402
+import pcm_gen
+from cli_support import is_sanitized, run_limited, temp_dir
 
 SEED = 5150
 TIME_LIMIT = 60
@@ -86,24 +83,13 @@ def damages(data, header_size, rnd):
     return out
 
 
-def is_sanitized(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    return b"__asan_" in data or b"AddressSanitizer" in data
+def run(args, cwd=None, limit_as=None):
+    """(exit status, stderr text), or (None, "") when the run did not end in time."""
+    result = run_limited(args, cwd=cwd, time_limit=TIME_LIMIT, limit_as=limit_as)
+    return (None, "") if result is None else (result.status, result.err)
 
 
-def run(cmd, cwd=None, limit_as=None):
-    def preexec():
-        if limit_as:
-            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
-    try:
-        p = subprocess.run(cmd, capture_output=True, timeout=TIME_LIMIT, cwd=cwd, preexec_fn=preexec)
-    except subprocess.TimeoutExpired:
-        return None, ""
-    return p.returncode, p.stderr.decode(errors="replace")
-
-
-def damaged_case(binpath, workdir, index, case):
+def damaged_case(workdir, index, case):
     label, ext, desc, data = case
     d = os.path.join(workdir, "case%d" % index)
     os.makedirs(d)
@@ -111,7 +97,7 @@ def damaged_case(binpath, workdir, index, case):
     with open(src, "wb") as f:
         f.write(data)
     delete = index % 2 == 1
-    rc, err = run([binpath] + (["-d"] if delete else []) + [src, als])
+    rc, err = run((["-d"] if delete else []) + [src, als])
     if rc is None:
         return "encoding: no end within %d s" % TIME_LIMIT
     if rc not in (0, 1, 2):
@@ -129,7 +115,7 @@ def damaged_case(binpath, workdir, index, case):
                 return "input changed by a run with exit status %d" % rc
     if rc != 0:
         return None
-    rc, err = run([binpath, "-x", als, back])
+    rc, err = run(["-x", als, back])
     if rc != 0:
         return "accepted, but its stream does not decode (exit %s) %s" % (rc, err[-300:])
     with open(back, "rb") as f:
@@ -180,13 +166,10 @@ def hostile_files():
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: %s <path-to-orvane20>" % sys.argv[0])
-    binpath = os.path.abspath(sys.argv[1])
     rnd = random.Random(SEED)
     failures = []
     count = 0
-    with tempfile.TemporaryDirectory() as tmp:
+    with temp_dir() as tmp:
         cases = []
         for label, kwargs in SOURCES:
             info = pcm_gen.generate(signal="music", **kwargs)
@@ -197,7 +180,7 @@ def main():
         os.makedirs(workdir)
         workers = max(2, min(8, os.cpu_count() or 2))
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            results = list(pool.map(lambda ic: damaged_case(binpath, workdir, ic[0], ic[1]), enumerate(cases)))
+            results = list(pool.map(lambda ic: damaged_case(workdir, ic[0], ic[1]), enumerate(cases)))
         for case, result in zip(cases, results):
             count += 1
             if result:
@@ -208,7 +191,7 @@ def main():
             src = name + ".wav"
             with open(os.path.join(tmp, src), "wb") as f:
                 f.write(data)
-            rc, err = run([binpath] + opts + [src, name + ".als"], cwd=tmp)
+            rc, err = run(opts + [src, name + ".als"], cwd=tmp)
             text = "\nFile type of %s is not supported!\n" % src
             if rc is None:
                 failures.append("%s: no end within %d s" % (name, TIME_LIMIT))
@@ -216,12 +199,12 @@ def main():
                 failures.append("%s: exit status %d, stderr %r" % (name, rc, err[-300:]))
             elif os.path.exists(os.path.join(tmp, name + ".als")):
                 failures.append("%s: an output file was created" % name)
-        if not is_sanitized(binpath):
+        if not is_sanitized():
             count += 1
             src = os.path.join(tmp, "wide.raw")
             with open(src, "wb") as f:
                 f.write(bytes(rnd.randrange(256) for _ in range(65536 * 2)))
-            rc, err = run([binpath, "-R", "-C65536", "-o1023", src, os.path.join(tmp, "wide.als")],
+            rc, err = run(["-R", "-C65536", "-o1023", src, os.path.join(tmp, "wide.als")],
                           limit_as=256 << 20)
             if rc != 1 or "\nERROR: Memory error!\n" not in err:
                 failures.append("buffers beyond memory: exit status %s, stderr %r" % (rc, err[-300:]))

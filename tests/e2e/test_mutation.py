@@ -25,10 +25,9 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pcm_gen  # noqa: E402
+import pcm_gen
+from cli_support import binary, temp_dir
 
 SEED = 20240611
 TIME_LIMIT = 60  # seconds per decode; generous for a loaded sanitizer build
@@ -262,12 +261,10 @@ def check_run(p, rc, delete, src, out, data, stream, changed, original_pcm, d, t
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: %s <path-to-orvane20>" % sys.argv[0])
-    binpath = os.path.abspath(sys.argv[1])
+    binpath = binary()
     rnd = random.Random(SEED)
     failures = []
-    with tempfile.TemporaryDirectory() as tmp:
+    with temp_dir() as tmp:
         pcm = {}
         for name, kwargs in SOURCES.items():
             ext = "aif" if kwargs["container"] == "aiff" else "wav"

@@ -6,10 +6,9 @@ import hashlib
 import os
 import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pcm_gen  # noqa: E402
+import pcm_gen
+from cli_support import binary, temp_dir
 
 INPUTS = {
     "music16": dict(frames=60000, rate=44100, bits=16, channels=2, signal="music", seed=7),
@@ -32,10 +31,10 @@ EXPECTED = {
 
 
 def main():
-    binpath = os.path.abspath(sys.argv[1])
+    binpath = binary()
     show = "--print" in sys.argv
     failed = 0
-    with tempfile.TemporaryDirectory(prefix="orvane20-sum-") as tmp:
+    with temp_dir("orvane20-sum-") as tmp:
         for name, kwargs in INPUTS.items():
             pcm_gen.write_file(os.path.join(tmp, name + ".wav"), **kwargs)
         for name, opts in CASES:

@@ -7,7 +7,7 @@ import shutil
 import sys
 import tempfile
 
-import roundtrip_support as rs
+import cli_support as rs
 
 FILES = [
     # name, generator arguments

@@ -4,7 +4,7 @@ import shutil
 import sys
 import tempfile
 
-import roundtrip_support as rs
+import cli_support as rs
 
 OPTION_SETS = [
     [], ["-g1"], ["-g2"], ["-g3"], ["-g4"], ["-g5"], ["-i"],

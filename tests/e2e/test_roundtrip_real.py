@@ -1,6 +1,6 @@
 """Real recordings restore byte for byte: the FLAC samples of Debian's
 sonic-pi-samples package, decoded to WAVE with flac, with the default options
-and with -7. Skipped (reported, not failed) when the package or flac is missing."""
+and with -7. Reported to CTest as skipped when the package or flac is missing."""
 import glob
 import os
 import shutil
@@ -8,7 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-import roundtrip_support as rs
+import cli_support as rs
 
 SAMPLES = "/usr/share/sonic-pi/samples"
 
@@ -16,8 +16,7 @@ SAMPLES = "/usr/share/sonic-pi/samples"
 def main():
     flacs = sorted(glob.glob(os.path.join(SAMPLES, "*.flac")))
     if not flacs or not shutil.which("flac"):
-        print("sonic-pi-samples or flac not installed: 0 passed, 0 failed, 1 skipped")
-        return 0
+        rs.skip("sonic-pi-samples or flac not installed")
     # A spread of the recordings keeps the run short: every fourth one.
     flacs = flacs[::4]
     tmp = tempfile.mkdtemp(prefix="orvane20-real-")

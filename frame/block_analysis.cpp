@@ -1,4 +1,4 @@
-#include "core/block_analysis.h"
+#include "frame/block_analysis.h"
 
 #include <new>
 
@@ -26,9 +26,9 @@ void Fill(int32_t* e, int n, int32_t v) {
 // Residual of the block with the quantized coefficients in info; true when
 // the conversion to direct form overflowed (the residual is made either way).
 bool Filter(const int32_t* x, int n, int P, bool raBlock, BlockInfo& info, int32_t* cof) {
-  if (raBlock) return ComputeResidualRa(x, n, P, info.parcor.data(), info.residual.data(), cof);
+  if (raBlock) return ComputeResidualRa(x, n, P, info.parcor.data(), info.residual, cof);
   const bool overflow = ParcorToLpc(info.parcor.data(), P, cof);
-  ComputeResidual(x, n, P, cof, info.residual.data());
+  ComputeResidual(x, n, P, cof, info.residual);
   return overflow;
 }
 
@@ -90,12 +90,12 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
   info.optOrder = 0;
   info.shift = 0;
   info.constValue = 0;
-  int32_t* e = info.residual.data();
+  int32_t* e = info.residual;
   if (n <= 0) {
     info.blockType = kBlockZero;
     return;
   }
-  // 1, 2: blocks without prediction.
+  // Zero and constant blocks need no prediction.
   if (DetectZeroBlock(x, n)) {
     info.blockType = kBlockZero;
     Fill(e, n, 0);
@@ -110,13 +110,13 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
   }
   info.blockType = kBlockNormal;
 
-  // 3: the order limit.
+  // The highest order this block may use.
   int K = AnalysisOrderLimit(s, n);
   if (K > scratch.maxOrder_) K = scratch.maxOrder_;
   if (K > static_cast<int>(info.quantCoef.size())) K = static_cast<int>(info.quantCoef.size());
   if (n > scratch.maxBlock_) K = 0;  // no room to analyse: code the samples unpredicted
 
-  // 4: common zero low bits, removed on a copy with its history.
+  // Common zero low bits, removed on a copy with its history.
   const int32_t* src = x;
   int shift = 0;
   if (s.lsbCheck && n <= scratch.maxBlock_) {
@@ -128,7 +128,7 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     }
   }
 
-  // 5: PARCOR coefficients and the order.
+  // PARCOR coefficients and the order.
   int P = 0;
   double* g = scratch.g_.get();
   if (K > 0) {
@@ -148,18 +148,13 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     }
   }
 
-  // 6, 7
+  // Quantized coefficients and the residual.
   P = QuantizeAndFilter(src, n, P, g, raBlock, s.adaptiveOrder, info, scratch.cof_.get());
 
-  // 8
   info.optOrder = static_cast<uint16_t>(P);
   info.shift = static_cast<uint16_t>(shift);
 
-  // 9: long-term prediction on the residual belongs here (with s.ltp: clear
-  // the channel's long-term history, then try it on e[0..n-1] with order P).
-  // Not part of this analysis yet; nothing is done when s.ltp is set.
-
-  // 10: nothing to undo, the caller's samples were never touched.
+  // The caller's samples were never touched: nothing to undo.
 }
 
 bool DetectZeroBlock(const int32_t* x, int n) {

@@ -1,4 +1,4 @@
-#include "core/block_merge.h"
+#include "frame/block_merge.h"
 
 int64_t MergeBlockSizes(const LevelSizes& levels, int g, uint32_t& bs) {
   LevelSizes work = levels;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/autocorrelation.h"
-#include "core/block_analysis.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
+#include "core/predict_signals.h"
 #include "core/window.h"
-#include "predict_signals.h"
+#include "frame/block_analysis.h"
 
 namespace {
 
@@ -253,19 +253,6 @@ TEST(PredictAnalysis, FixedOrderAboveTheBlockLength) {
   const auto x = RandomSignal(rng, 3 + 5 + 7, 16);
   RoundTrip(s, x, {3, 5, 7}, true, "order 40, short blocks");
   RoundTrip(s, x, {3, 5, 7}, false, "order 40, short blocks");
-}
-
-TEST(PredictAnalysis, LtpSettingLeavesTheShortTermResultAlone) {
-  std::mt19937 rng(5);
-  const auto x = ArSignal(rng, 10 + 512, PolePairs({{0.95, 0.7}}), 100.0, 16);
-  Analyser a, b;
-  AnalysisSettings s;
-  AnalyseBlock(s, x.data() + 10, 512, false, a.info, a.scratch);
-  s.ltp = true;
-  AnalyseBlock(s, x.data() + 10, 512, false, b.info, b.scratch);
-  EXPECT_EQ(a.info.optOrder, b.info.optOrder);
-  EXPECT_EQ(a.info.quantCoef, b.info.quantCoef);
-  EXPECT_EQ(a.info.residual, b.info.residual);
 }
 
 // Reflections alternating near -1 and +1 describe a filter whose direct form

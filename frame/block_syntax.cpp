@@ -1,4 +1,4 @@
-#include "core/block_syntax.h"
+#include "frame/block_syntax.h"
 
 #include <algorithm>
 
@@ -117,15 +117,16 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap) {
+  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
   if (info.blockType == kBlockZero) {
     if (cap < 1) return -1;
-    out[0] = 0;
+    out[0] = info.difference ? 0x20 : 0;
     return 1;
   }
   if (info.blockType == kBlockConstant) {
     const int bytes = ConstBytes(cfg);
     if (cap < static_cast<size_t>(1 + bytes)) return -1;
-    out[0] = 0x40;
+    out[0] = info.difference ? 0x60 : 0x40;
     const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
     for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
     return 1 + bytes;
@@ -134,12 +135,12 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   BitWriter w;
   InitBits(out, cap, 1, w);
   PutBits(1, 1, w);  // block_type: normal
-  PutBits(0, 1, w);  // js_block, set later by the frame coder
+  PutBits(info.difference ? 1u : 0u, 1, w);
 
   const int order = info.optOrder;
   const int first = raBlock ? FirstResidualCount(order) : 0;
   const int coded = std::min(first, n);  // residuals the first-residual codes cover
-  const int32_t* e = info.residual.data();
+  const int32_t* e = info.residual;
 
   ResidualParams p;
   if (cfg.bgmc)
@@ -182,6 +183,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
   overrun = false;
   const uint8_t b0 = avail ? data[0] : 0;
   if (avail == 0) overrun = true;
+  info.difference = IsDifferenceBlockByte(b0);
   if (!IsNormalBlockByte(b0)) {
     if (b0 < 64) {
       info.blockType = kBlockZero;
@@ -227,7 +229,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
   }
   info.optOrder = static_cast<uint16_t>(order);
 
-  int32_t* e = info.residual.data();
+  int32_t* e = info.residual;
   const int first = raBlock ? FirstResidualCount(order) : 0;
   const int coded = std::min(first, n);
   int32_t firstVals[3] = {0, 0, 0};

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/block_info.h"
-#include "core/block_syntax.h"
-#include "core/frame_config.h"
 #include "core/residual_params.h"
 #include "core/rice.h"
+#include "frame/block_info.h"
+#include "frame/block_syntax.h"
+#include "frame/frame_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/block_merge.h"
+#include "frame/block_merge.h"
 
 #include <gtest/gtest.h>
 

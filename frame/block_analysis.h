@@ -3,15 +3,14 @@
 #include <memory>
 
 #include "core/autocorrelation.h"
-#include "core/block_info.h"
 #include "core/window.h"
+#include "frame/block_info.h"
 
 // Encoder settings that steer the analysis of one block.
 struct AnalysisSettings {
   int maxOrder = 10;          // -o; also the history length readable before each block
   bool adaptiveOrder = false; // -a
   bool lsbCheck = false;      // -l
-  bool ltp = false;           // -p
   int32_t sampleRate = 44100;
   int bsLevel = 0;            // -g
 };

@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/frame_config.h"
+#include "frame/frame_config.h"
 
 class InputWindow;
 
-// Rebuilds the channel samples of one frame at a time from the stream.
+// Rebuilds the channel samples of one frame at a time from the stream, in
+// the layout the frame layout unit gives the frame (frame_layout.h). Keeps
+// what decoding carries from frame to frame: the channels' and the pairs'
+// difference histories, and the tools' states.
 class FrameDecoder {
  public:
   FrameDecoder();

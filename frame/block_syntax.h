@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/block_info.h"
-#include "core/frame_config.h"
+#include "frame/block_info.h"
+#include "frame/frame_config.h"
 
 // One block of one channel: zero block (1 byte), constant block (1 byte and
 // the value), or normal block (bit-packed parameters, coefficients and
@@ -13,8 +13,6 @@
 // First-byte tests that tell a block's kind without parsing it.
 inline bool IsNormalBlockByte(uint8_t b) { return b >= 128; }
 inline bool IsDifferenceBlockByte(uint8_t b) { return b >= 192 || (b < 128 && (b & 0x20)); }
-// Marks a coded block as the difference signal of its pair.
-inline void MarkDifferenceBlock(uint8_t* block) { *block |= (*block & 0x80) ? 0x40 : 0x20; }
 
 // Whether a constant block can carry value v: its const_val field holds
 // W_int bits, and the difference of two full-scale channels may need one more.
@@ -36,14 +34,16 @@ inline int FirstResidualCount(int order) { return order < 3 ? order : 3; }
 // the rare larger one instead of overrunning).
 size_t BlockBufferBound(const FrameConfig& cfg, int n);
 
-// Writes the block described by `info` (n samples; raBlock: first block of a
-// random-access frame) into out[0..cap). js_block is written as 0. Returns the
-// byte count, or -1 when `cap` was too small (grow the buffer and call again).
+// Writes the block described by `info` (n samples of info.residual; raBlock:
+// first block of a random-access frame) into out[0..cap), js_block from
+// info.difference. Returns the byte count, or -1 when `cap` was too small
+// (grow the buffer and call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap);
 
-// Parses one block of n samples from data[0..avail) into `info` (residual,
-// order, PARCOR indices and their fixed-point values, shift, constant).
+// Parses one block of n samples from data[0..avail) into `info` (js_block,
+// order, PARCOR indices and their fixed-point values, shift, constant; the
+// residual of a normal block into info.residual, which must hold n entries).
 // Returns the bytes the block occupies. `overrun` is set when the block seemed
 // to extend past `avail` (damaged data, or a window that was too short).
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,

@@ -1,4 +1,4 @@
-#include "core/block_reconstruct.h"
+#include "frame/block_reconstruct.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,10 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
     std::memcpy(saved, x - order, sizeof(int32_t) * order);
     for (int j = 1; j <= order; ++j) x[-j] >>= shift;
   }
-  std::memcpy(x, info.residual.data(), sizeof(int32_t) * n);
+  if (info.residual != x) std::memcpy(x, info.residual, sizeof(int32_t) * n);
+  // Long-term prediction, in streams that have it, is undone here on the
+  // residual at x, before short-term synthesis (with the block's order; 10
+  // in RLS-LMS streams).
   if (raBlock) {
     SynthesizeRa(x, n, order, info.parcor.data(), cof);
   } else {

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// Coding parameters of one stream, fixed for the run. Every field follows
+// from the stream header, and both directions take it from there through one
+// function (FrameConfigFromHeader, als/frame_setup.h), so that the encoder
+// and the decoder cannot read the same header differently.
+struct FrameConfig {
+  int channels = 2;           // C
+  int frameLength = 2048;     // N0, the nominal frame length
+  int bufferLength = 2048;    // longest frame that will actually occur: min(N0, samples), at least 1;
+                              // buffers are sized by it so a short stream never reserves N0 per channel
+  int resolution = 16;        // W: 8, 16, 24 or 32
+  int intResolution = 16;     // W_int: W, or 24 for float streams
+  int32_t sampleRate = 44100;
+  int maxOrder = 10;          // also the history length in front of each channel buffer
+  bool adaptiveOrder = false;
+  bool bgmc = false;
+  bool sbPart = true;
+  bool jointStereo = true;    // never with a single channel
+  int bsLevel = 0;            // block-switching level: 0..5 (after reading a header: 0, 3, 4 or 5)
+  int coefTable = 0;
+  bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
+  bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
+};
+
+// What the encoder decides beyond the header.
+struct EncoderOptions {
+  bool lsbCheck = false;      // look for common zero low bits in every block
+};

@@ -1,0 +1,165 @@
+#include "frame/frame_decoder.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/bs_info.h"
+#include "frame/block_decoder.h"
+#include "frame/channel_buffers.h"
+#include "frame/frame_layout.h"
+#include "io/input_window.h"
+
+namespace {
+
+constexpr int kLaneFirst = 0;
+constexpr int kLaneSecond = 1;
+
+// d = b - a, or b = d + a, or a = b - d over n samples; wrapping arithmetic
+// keeps 32-bit audio lossless.
+void Difference(const int32_t* a, const int32_t* b, int32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<int32_t>(static_cast<uint32_t>(b[i]) - static_cast<uint32_t>(a[i]));
+}
+void Sum(const int32_t* d, const int32_t* a, int32_t* b, int n) {
+  for (int i = 0; i < n; ++i) b[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(a[i]));
+}
+
+}  // namespace
+
+struct FrameDecoder::State {
+  FrameConfig cfg;
+  ChannelBuffers buffers;
+  BlockDecoder blocks;
+
+  // False when the stream ends inside the field.
+  bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
+    const size_t bytes = static_cast<size_t>(BsInfoBytes(cfg.bsLevel));
+    if (in.Ensure(bytes) < bytes) return false;
+    bs = LoadBsInfo(in.Data(), bytes, cfg.bsLevel);
+    in.Consume(bytes);
+    return true;
+  }
+
+  bool DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  // Each false at the first field that needs bytes the stream does not have.
+  bool DecodeOrdinary(InputWindow& in, int n, bool ra);
+  bool DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  bool DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+};
+
+// A channel's blocks in time order, as its bs_info cuts the frame.
+bool FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
+  int32_t* x = buffers.Channel(c);
+  for (int b = 0; b < count; ++b) {
+    if (!blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return false;
+    blocks.Reconstruct(kLaneFirst, x, lengths[b], ra && b == 0);
+    x += lengths[b];
+  }
+  return true;
+}
+
+// A pair with a shared partition: per block position the two blocks, either
+// of which may be the difference signal, parsed before both are
+// reconstructed.
+bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs, cfg.frameLength, n, lengths);
+  int32_t* xa = buffers.Channel(c);
+  int32_t* xb = buffers.Channel(c + 1);
+  int32_t* d = buffers.Diff(c / 2);
+  for (int b = 0; b < count; ++b) {
+    const int len = lengths[b];
+    const bool ra = raFrame && b == 0;
+    const bool firstIsDiff = BlockDecoder::NextIsDifference(in);
+    int32_t* first = firstIsDiff ? d : xa;
+    if (!blocks.Parse(kLaneFirst, in, first, len, ra)) return false;
+    const bool secondIsDiff = !firstIsDiff && BlockDecoder::NextIsDifference(in);
+    int32_t* second = secondIsDiff ? d : xb;
+    if (!blocks.Parse(kLaneSecond, in, second, len, ra)) return false;
+    blocks.Reconstruct(kLaneFirst, first, len, ra);
+    blocks.Reconstruct(kLaneSecond, second, len, ra);
+    if (firstIsDiff)
+      Difference(d, xb, xa, len);  // xa = xb - d
+    else if (secondIsDiff)
+      Sum(d, xa, xb, len);
+    else
+      Difference(xa, xb, d, len);
+    xa += len;
+    xb += len;
+    d += len;
+  }
+  return true;
+}
+
+bool FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
+    uint32_t bs = 0;
+    if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs)) return false;
+    if (u.pair && !(bs & kBsIndependent)) {
+      if (!DecodeJointPair(in, c, bs, n, ra)) return false;
+    } else {
+      if (!DecodeChannel(in, c, bs, n, ra)) return false;
+      if (u.pair) {
+        // Coded independently: the second channel has a bs_info of its own,
+        // and the difference signal is formed for its history.
+        uint32_t bs2 = 0;
+        if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return false;
+        if (!DecodeChannel(in, c + 1, bs2, n, ra)) return false;
+        Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+      }
+    }
+    c += u.count;
+  }
+  return true;
+}
+
+bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
+  switch (layout) {
+    case FrameLayout::kOrdinary:
+      return DecodeOrdinary(in, n, ra);
+    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
+    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
+      return false;
+  }
+  return false;
+}
+
+FrameDecoder::FrameDecoder() = default;
+FrameDecoder::~FrameDecoder() = default;
+
+bool FrameDecoder::Init(const FrameConfig& config) {
+  try {
+    std::unique_ptr<State> s(new State);
+    s->cfg = config;
+    const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
+    s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+                        static_cast<int>(len));
+    if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
+    s_ = std::move(s);
+    return true;
+  } catch (const std::bad_alloc&) {
+    s_.reset();
+    return false;
+  }
+}
+
+int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
+  if (!s_) return 1;
+  State& s = *s_;
+  uint8_t jsSwitch = 0;
+  if (HasJsSwitch(s.cfg)) {
+    if (!in.Ensure(1)) return 1;
+    jsSwitch = in.Data()[0];
+    in.Consume(1);
+  }
+  if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
+  // Floating-point streams: the frame's float section follows here.
+  s.buffers.KeepHistory(n);
+  return 0;
+}
+
+const int32_t* FrameDecoder::ChannelData(int c) const {
+  return s_->buffers.Channel(c);
+}

@@ -1,0 +1,105 @@
+#include "frame/frame_encoder.h"
+
+#include <algorithm>
+#include <new>
+
+#include "frame/block_encoder.h"
+#include "frame/frame_job.h"
+#include "frame/frame_layout.h"
+#include "frame/unit_encoder.h"
+
+struct FrameEncoder::State {
+  explicit State(const FrameConfig& config) : cfg(config), ordinary(config) {}
+
+  FrameConfig cfg;
+  BlockEncoder blocks;
+  OrdinaryUnitEncoder ordinary;
+  std::vector<int32_t> diff;       // a pair's difference signal, with history in front
+  std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
+
+  // Appends the job's channel data in the given layout; false when the
+  // layout cannot be coded.
+  bool CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out);
+  void CodeOrdinary(const FrameJob& job, std::vector<uint8_t>& out);
+};
+
+void FrameEncoder::State::CodeOrdinary(const FrameJob& job, std::vector<uint8_t>& out) {
+  const int n = job.n;
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
+    if (u.pair) {
+      const int32_t* xa = job.Channel(c);
+      const int32_t* xb = job.Channel(c + 1);
+      // The difference signal, its history included, is formed from the
+      // channels, so that the job holds all it depends on. Wrapping
+      // arithmetic keeps 32-bit audio lossless.
+      int32_t* d = diff.data() + cfg.maxOrder;
+      for (int i = -cfg.maxOrder; i < n; ++i)
+        d[i] = static_cast<int32_t>(static_cast<uint32_t>(xb[i]) - static_cast<uint32_t>(xa[i]));
+      ordinary.CodePair(xa, xb, d, n, job.raFrame, blocks, out);
+    } else {
+      ordinary.CodeSingle(job.Channel(c), n, job.raFrame, blocks, out);
+    }
+    c += u.count;
+  }
+}
+
+bool FrameEncoder::State::CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out) {
+  switch (layout) {
+    case FrameLayout::kOrdinary:
+      CodeOrdinary(job, out);
+      return true;
+    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
+    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
+      return false;
+  }
+  return false;
+}
+
+FrameEncoder::FrameEncoder() = default;
+FrameEncoder::~FrameEncoder() = default;
+
+bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options) {
+  try {
+    std::unique_ptr<State> s(new State(config));
+    if (config.jointStereo)
+      s->diff.assign(static_cast<size_t>(config.maxOrder) + static_cast<size_t>(std::max(config.bufferLength, 1)), 0);
+    // One lane per channel of the largest unit, and one for a pair's
+    // difference signal.
+    const int lanes = MaxUnitChannels(config) + (config.jointStereo ? 1 : 0);
+    if (!s->blocks.Init(config, options, lanes)) return false;
+    s_ = std::move(s);
+    return true;
+  } catch (const std::bad_alloc&) {
+    s_.reset();
+    return false;
+  }
+}
+
+int FrameEncoder::Code(FrameJob& job) {
+  if (!s_) return 1;
+  State& s = *s_;
+  std::vector<uint8_t>& out = job.bytes;
+  out.clear();
+  // Floating-point streams: the float analysis turns the job's samples into
+  // integer parts before the channel data is coded, and the frame's float
+  // section is appended after it.
+  try {
+    FrameLayout layouts[2];
+    const int count = CandidateLayouts(s.cfg, layouts);
+    if (count == 1 && !HasJsSwitch(s.cfg)) return s.CodeLayout(layouts[0], job, out) ? 0 : 1;
+    // Two-methods mode: the frame is coded in each layout and the smaller is
+    // kept (a tie keeps the later one), behind its js_switch byte.
+    out.push_back(JsSwitchFor(layouts[0]));
+    if (!s.CodeLayout(layouts[0], job, out)) return 1;
+    for (int i = 1; i < count; ++i) {
+      s.candidate.clear();
+      s.candidate.push_back(JsSwitchFor(layouts[i]));
+      if (!s.CodeLayout(layouts[i], job, s.candidate)) return 1;
+      if (s.candidate.size() <= out.size()) out.swap(s.candidate);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}

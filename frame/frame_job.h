@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "frame/channel_buffers.h"
+#include "frame/frame_config.h"
+
+// One frame to code, holding everything its coding depends on: the frame's
+// samples of every channel with the prediction history in front (the last
+// maxOrder samples of the frames before, zero before the first frame), its
+// place in the stream and its random-access flag. The coded frame comes back
+// in `bytes`. Jobs share nothing, so any number of them can be coded at once,
+// each by a FrameEncoder of its own; the encoder's read stage fills them in
+// frame order and its write stage takes them back in frame order.
+//
+// State that a coding tool carries from one frame to the next (the RLS-LMS
+// cascades, the float coder's multipliers, shifts and dictionary) travels in
+// the job too: taken over from the previous frame's job once that one is
+// coded, reset at random-access frames, so that coding stays a function of
+// the job alone.
+class FrameJob {
+ public:
+  // Buffers for the frames of a stream; false when memory cannot be had.
+  bool Allocate(const FrameConfig& cfg);
+
+  // Channel c: n samples, with the history readable before them.
+  int32_t* Channel(int c) { return samples_.Channel(c); }
+  const int32_t* Channel(int c) const { return samples_.Channel(c); }
+  int Channels() const { return channels_; }
+  int History() const { return history_; }
+
+  int64_t index = 0;           // frame number, from 0
+  int n = 0;                   // samples per channel in this frame
+  bool raFrame = false;        // the frame starts a random-access unit
+  std::vector<uint8_t> bytes;  // the coded frame (without its ra_unit_size field)
+
+ private:
+  ChannelBuffers samples_;
+  int channels_ = 0;
+  int history_ = 0;
+};
+
+// What the read stage hands from one frame to the next: the last maxOrder
+// samples of every channel, zero before the first frame.
+class SampleHistory {
+ public:
+  bool Allocate(const FrameConfig& cfg);
+  // Puts the history in front of the job's samples.
+  void CopyTo(FrameJob& job) const;
+  // Keeps the history for the next frame from a job whose samples are in:
+  // the maxOrder samples before the end of its frame (older history
+  // included when the frame is shorter than that).
+  void TakeFrom(const FrameJob& job);
+
+ private:
+  std::vector<int32_t> samples_;  // channel c at c * history_
+  int history_ = 0;
+};

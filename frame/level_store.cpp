@@ -1,0 +1,45 @@
+#include "frame/level_store.h"
+
+#include "frame/block_merge.h"
+
+void LevelStore::Clear(int g) {
+  for (int l = 0; l <= g; ++l) {
+    levels_[l].bytes.Clear();
+    levels_[l].count = 0;
+    levels_[l].offset[0] = 0;
+  }
+}
+
+void LevelStore::Append(int level, const ByteBuffer& a, const ByteBuffer* b) {
+  Level& lv = levels_[level];
+  lv.bytes.Append(a.data(), a.size());
+  int64_t s = static_cast<int64_t>(a.size());
+  if (b) {
+    lv.bytes.Append(b->data(), b->size());
+    s += static_cast<int64_t>(b->size());
+  }
+  lv.size[lv.count] = s;
+  lv.offset[++lv.count] = lv.bytes.size();
+}
+
+int64_t LevelStore::Merge(int g, uint32_t& bs) const {
+  LevelSizes sizes;
+  for (int l = 0; l <= g; ++l) {
+    sizes.count[l] = levels_[l].count;
+    for (int i = 0; i < levels_[l].count; ++i) sizes.size[l][i] = levels_[l].size[i];
+  }
+  return MergeBlockSizes(sizes, g, bs);
+}
+
+void LevelStore::Emit(int g, uint32_t bs, std::vector<uint8_t>& out) const { EmitNode(g, bs, 0, 0, out); }
+
+// Follows the split flags down from block i of level l.
+void LevelStore::EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const {
+  if (l < g && (bs & BsNodeBit((1 << l) - 1 + i)) && 2 * i < levels_[l + 1].count) {
+    EmitNode(g, bs, l + 1, 2 * i, out);
+    if (2 * i + 1 < levels_[l + 1].count) EmitNode(g, bs, l + 1, 2 * i + 1, out);
+    return;
+  }
+  const Level& lv = levels_[l];
+  out.insert(out.end(), lv.bytes.data() + lv.offset[i], lv.bytes.data() + lv.offset[i + 1]);
+}

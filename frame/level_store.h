@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/bs_info.h"
+#include "frame/byte_buffer.h"
+
+constexpr int kMaxBlockSwitchingLevel = 5;
+
+// The coded blocks of one unit at every block-switching level 0..g, for the
+// encoder's bottom-up merge: per level the blocks' bytes in time order and
+// the size of every block position (for a pair both channels' blocks
+// together).
+class LevelStore {
+ public:
+  // Empties levels 0..g; capacity is kept.
+  void Clear(int g);
+  // Appends the block position's blocks to level l: a, then b if given.
+  void Append(int level, const ByteBuffer& a, const ByteBuffer* b);
+  // Merges the levels into one partition (MergeBlockSizes); returns its
+  // size in bytes, bs receives the split flags.
+  int64_t Merge(int g, uint32_t& bs) const;
+  // Appends the blocks that the split flags choose, in time order.
+  void Emit(int g, uint32_t bs, std::vector<uint8_t>& out) const;
+  // Level l as it stands: every block position's bytes.
+  const ByteBuffer& Bytes(int level) const { return levels_[level].bytes; }
+
+ private:
+  struct Level {
+    ByteBuffer bytes;
+    size_t offset[kMaxBlocksPerFrame + 1] = {};
+    int64_t size[kMaxBlocksPerFrame] = {};
+    int count = 0;
+  };
+  void EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const;
+
+  Level levels_[kMaxBlockSwitchingLevel + 1];
+};

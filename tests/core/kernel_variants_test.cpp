@@ -1,0 +1,199 @@
+// Every compiled variant of every optimised kernel, forced in turn, against
+// its reference: the integer kernels against their plain versions, the
+// floating-point kernels bit for bit against their portable variant (the
+// encoder's decisions, and so its output, must not depend on the processor).
+// A variant this processor cannot run is reported as skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/autocorrelation.h"
+#include "core/bgmc.h"
+#include "core/bit_reader.h"
+#include "core/bit_writer.h"
+#include "core/fft.h"
+#include "core/levinson.h"
+#include "core/lpc_filter.h"
+#include "core/predict_signals.h"
+#include "isa_variants.h"
+
+namespace {
+
+using isa_test::IsaScope;
+using isa_test::Variant;
+
+class KernelVariant : public ::testing::TestWithParam<Variant> {
+ protected:
+  void SetUp() override { ORVANE_REQUIRE_VARIANT(GetParam()); }
+  unsigned Mask() const { return GetParam().mask; }
+};
+
+// A windowed-looking block: an AR signal scaled into doubles.
+std::vector<double> Block(std::mt19937& rng, int n) {
+  const auto x = predict_test::ArSignal(rng, n, predict_test::PolePairs({{0.97, 0.3}, {0.8, 1.9}}), 3000.0, 20);
+  std::vector<double> w(x.begin(), x.end());
+  for (int i = 0; i < n; ++i) w[i] *= 0.5 - 0.5 * std::cos(6.283185307179586 * (i + 0.5) / n);
+  return w;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(11);
+  constexpr int kHistory = 1023;
+  // Every order with a kernel of its own, the AVX2 batch boundaries, long orders.
+  const int orders[] = {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
+  const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024};
+  for (int P : orders)
+    for (int n : lengths) {
+      std::vector<int32_t> par, cof;
+      predict_test::RandomValidCoefficients(rng, P, par, cof);
+      const auto buf = predict_test::RandomSignal(rng, kHistory + n, 32);
+      const int32_t* x = buf.data() + kHistory;
+      std::vector<int32_t> e(n), eRef(n);
+      ComputeResidual(x, n, P, cof.data(), e.data());
+      ComputeResidualRef(x, n, P, cof.data(), eRef.data());
+      ASSERT_EQ(e, eRef) << "residual, order " << P << ", " << n << " samples";
+      auto fast = buf, ref = buf;
+      std::copy(e.begin(), e.end(), fast.begin() + kHistory);
+      std::copy(e.begin(), e.end(), ref.begin() + kHistory);
+      Synthesize(fast.data() + kHistory, n, P, cof.data());
+      SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
+      ASSERT_EQ(fast, ref) << "synthesis, order " << P << ", " << n << " samples";
+    }
+}
+
+TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
+  std::mt19937 rng(12);
+  for (int n : {1, 5, 8, 9, 100, 4096, 8191}) {
+    const auto w = Block(rng, n);
+    const int K = std::min(n + 3, 1023);
+    std::vector<double> portable(K + 1), variant(K + 1);
+    {
+      IsaScope scope(0);
+      Autocorrelate(w.data(), n, K, portable.data());
+    }
+    {
+      IsaScope scope(Mask());
+      Autocorrelate(w.data(), n, K, variant.data());
+    }
+    EXPECT_TRUE(SameBits(portable, variant)) << n << " samples";
+  }
+}
+
+TEST_P(KernelVariant, FftIsTheBitsOfThePortableOne) {
+  std::mt19937 rng(13);
+  RealFft fft;
+  ASSERT_TRUE(fft.Init(1 << 14));
+  FftAutocorrelator ac;
+  ASSERT_TRUE(ac.Init(1 << 14));
+  for (int m : {4, 8, 64, 1024, 1 << 14}) {
+    const auto x = Block(rng, m);
+    auto portable = x, variant = x;
+    {
+      IsaScope scope(0);
+      fft.Forward(portable.data(), m);
+    }
+    {
+      IsaScope scope(Mask());
+      fft.Forward(variant.data(), m);
+    }
+    EXPECT_TRUE(SameBits(portable, variant)) << "forward, size " << m;
+    {
+      IsaScope scope(0);
+      fft.Inverse(portable.data(), m);
+    }
+    {
+      IsaScope scope(Mask());
+      fft.Inverse(variant.data(), m);
+    }
+    EXPECT_TRUE(SameBits(portable, variant)) << "inverse, size " << m;
+  }
+  const auto w = Block(rng, 8192);
+  std::vector<double> portable(1024), variant(1024);
+  {
+    IsaScope scope(0);
+    ASSERT_TRUE(ac.Autocorrelate(w.data(), 8192, 1023, portable.data()));
+  }
+  {
+    IsaScope scope(Mask());
+    ASSERT_TRUE(ac.Autocorrelate(w.data(), 8192, 1023, variant.data()));
+  }
+  EXPECT_TRUE(SameBits(portable, variant)) << "autocorrelation through the FFT";
+}
+
+TEST_P(KernelVariant, OrderSearchIsTheBitsOfThePortableOne) {
+  std::mt19937 rng(14);
+  FftAutocorrelator fft;
+  ASSERT_TRUE(fft.Init(8192 + 1023));
+  for (const int32_t rate : {0, 44100, 96000})
+    for (int K : {1, 10, 32, 100, 1023}) {
+      const auto w = Block(rng, 8192);
+      std::vector<double> R(K + 1), gp(K, 0.0), gv(K, 0.0), lp(K, 0.0), lv(K, 0.0);
+      int orderPortable, orderVariant;
+      {
+        IsaScope scope(0);
+        orderPortable = SelectOrder(w.data(), 8192, K, rate, R.data(), &fft, gp.data());
+        LevinsonDurbin(R.data(), K, lp.data());
+      }
+      {
+        IsaScope scope(Mask());
+        orderVariant = SelectOrder(w.data(), 8192, K, rate, R.data(), &fft, gv.data());
+        LevinsonDurbin(R.data(), K, lv.data());
+      }
+      EXPECT_EQ(orderPortable, orderVariant) << "rate " << rate << ", order " << K;
+      EXPECT_TRUE(SameBits(gp, gv)) << "order search coefficients, rate " << rate << ", order " << K;
+      EXPECT_TRUE(SameBits(lp, lv)) << "Levinson-Durbin, rate " << rate << ", order " << K;
+    }
+}
+
+TEST_P(KernelVariant, BgmcMatchesItsReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(15);
+  for (int t = 0; t < 60; ++t) {
+    const int n = 1 + static_cast<int>(rng() % 4096);
+    const int S = 1 << (rng() % 4);
+    const int first = static_cast<int>(rng() % 4) % (n + 1);
+    int32_t s[8], sx[8];
+    for (int j = 0; j < 8; ++j) {
+      s[j] = static_cast<int32_t>(rng() % 20);
+      sx[j] = static_cast<int32_t>(rng() % 16);
+    }
+    std::vector<int32_t> e(n);
+    // Values around each sub-block's parameter, with escapes now and then.
+    for (int i = 0; i < n; ++i) {
+      const int j = std::min(i / std::max(n / S, 1), S - 1);
+      const int32_t scale = int32_t(1) << s[j];
+      e[i] = static_cast<int32_t>(rng() % (4 * scale + 1)) - 2 * scale;
+      if (rng() % 50 == 0) e[i] *= 40;
+    }
+    std::vector<uint8_t> a(16 * n + 256, 0), b(16 * n + 256, 0);
+    BitWriter wa, wb;
+    InitBits(a.data(), a.size(), 1, wa);
+    InitBits(b.data(), b.size(), 1, wb);
+    const uint64_t bits = BgmcEncodeBlock(e.data(), first, s, sx, n, S, wa);
+    ASSERT_EQ(bits, BgmcEncodeBlockRef(e.data(), first, s, sx, n, S, wb)) << "case " << t;
+    PutBits(0xBEEF, 16, wa);
+    PutBits(0xBEEF, 16, wb);
+    a.resize(FinishBits(wa));
+    b.resize(FinishBits(wb));
+    ASSERT_EQ(a, b) << "case " << t;
+    std::vector<int32_t> back(n, 0);
+    for (int i = 0; i < first && i < n; ++i) back[i] = e[i];
+    BitReader r;
+    InitBits(a.data(), a.size(), r);
+    ASSERT_EQ(BgmcDecodeBlock(back.data(), first, s, sx, n, S, r), bits) << "case " << t;
+    ASSERT_EQ(back, e) << "case " << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KernelVariant, ::testing::ValuesIn(isa_test::kVariants), isa_test::VariantName);
+
+}  // namespace
