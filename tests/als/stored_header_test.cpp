@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "io/audio_file.h"
@@ -29,9 +31,9 @@ StreamHeader WaveStream() {
 // Checks `header` (stored at byte 7 of a stream file) against h.
 bool Matches(const std::vector<uint8_t>& header, const StreamHeader& h) {
   const std::string path = TempPath("stream.als");
-  std::vector<uint8_t> stream(7, 0x55);
-  stream.insert(stream.end(), header.begin(), header.end());
-  stream.insert(stream.end(), 100, 0xAA);
+  std::vector<uint8_t> stream(7 + header.size() + 100, 0xAA);
+  std::fill(stream.begin(), stream.begin() + 7, 0x55);
+  std::copy(header.begin(), header.end(), stream.begin() + 7);
   WriteFile(path, stream);
   AudioFile* f = nullptr;
   EXPECT_EQ(OpenAudioFileForReading(path.c_str(), &f), 0);
