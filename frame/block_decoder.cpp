@@ -32,7 +32,8 @@ bool BlockDecoder::NextIsDifference(InputWindow& in) {
   return in.Ensure(1) && IsDifferenceBlockByte(in.Data()[0]);
 }
 
-bool BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock) {
+DecodeStatus BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock,
+                                 MccEntryList* mccList, int mccChannel) {
   BlockInfo& info = Lane(lane);
   info.residual = dest;
   // Through the read-ahead window, widened when a block turns out longer
@@ -42,13 +43,15 @@ bool BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool r
   for (;;) {
     const size_t avail = in.Ensure(want);
     bool overrun = false;
-    const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun);
+    BlockFault fault = BlockFault::kNone;
+    const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun, fault, mccList, mccChannel);
     if (overrun && avail == want && want < bound * kMaxWindowGrowth) {
       want *= 2;
       continue;
     }
     in.Consume(std::min(used, avail));
-    return !overrun;
+    if (overrun || fault == BlockFault::kLtpFields) return kDamaged;
+    return fault == BlockFault::kMccList ? kInvalidBitStream : kDecoded;
   }
 }
 

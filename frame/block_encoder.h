@@ -6,12 +6,18 @@
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
+#include "tools/ltp_state.h"
+#include "tools/mcc_entry.h"
 
 // The encoder's block step: one BlockInfo per lane (a channel of the unit in
 // hand, or a pair's difference signal), the analysis that fills it and the
 // writer that turns it into bytes, kept apart so that a unit's blocks can
 // all be analysed before any is written. Working memory for one block at a
 // time; one BlockEncoder per thread that codes blocks.
+//
+// In a multi-channel frame every block ends with its channel's entry list:
+// the calls then take that list (mccList, for channel mccChannel), so that
+// sizes are those of the blocks as they will be written.
 class BlockEncoder {
  public:
   // Room for `lanes` BlockInfos with residuals of the longest block. False
@@ -20,20 +26,29 @@ class BlockEncoder {
 
   BlockInfo& Lane(int lane) { return lanes_[static_cast<size_t>(lane)]; }
 
-  // Analyses the n samples at x (readable history before it) into the lane.
-  void Analyse(int lane, const int32_t* x, int n, bool raBlock);
+  // Analyses the n samples at x (readable history before it) into the lane,
+  // then runs the residual tools of the block: long-term prediction, in
+  // streams that have it, is kept only when the block gets smaller with it
+  // (sized as Write would write it, with mccList at its end).
+  void Analyse(int lane, const int32_t* x, int n, bool raBlock, const MccEntryList* mccList = nullptr,
+               int mccChannel = 0);
 
   // Writes the lane's block into dst, replacing its contents; returns the
   // block's size in bytes. Throws std::bad_alloc when memory runs out.
-  int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst);
+  int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList = nullptr,
+                int mccChannel = 0);
 
-  // The whole step for one block: the analysis, the residual tools, the
-  // writer. Returns the block's size in bytes.
+  // The whole step for one block of the ordinary layout: Analyse, then
+  // Write. Returns the block's size in bytes.
   int64_t Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst);
 
  private:
+  void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
+
   FrameConfig cfg_;
   AnalysisSettings analysis_;
   AnalysisScratch scratch_;
   std::vector<BlockInfo> lanes_;
+  std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
+  ByteBuffer sized_;                  // blocks written only to be measured
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/ltp_state.h"
+
 // Block types of BlockInfo::blockType.
 enum : uint8_t { kBlockNormal = 0, kBlockZero = 1, kBlockConstant = 2 };
 
@@ -20,6 +22,7 @@ struct BlockInfo {
   int32_t constValue = 0;           // value of a constant block
   std::vector<int32_t> quantCoef;   // quantCoef[m - 1]: PARCOR index a[m], -64..63
   std::vector<int32_t> parcor;      // parcor[m - 1]: fixed-point par[m] (20 fractional bits)
+  LtpParams ltp;                    // long-term prediction of a normal block (streams with the tool)
   // The block's residual, one entry per sample. Allocate points it at storage
   // of its own; the decoder points it at the block's place in the channel
   // buffer instead, so that the parser fills it and synthesis runs in place.

@@ -5,6 +5,7 @@
 
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
+#include "tools/ltp_filter.h"
 
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
                       int32_t* saved) {
@@ -25,9 +26,14 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
     for (int j = 1; j <= order; ++j) x[-j] >>= shift;
   }
   if (info.residual != x) std::memcpy(x, info.residual, sizeof(int32_t) * n);
-  // Long-term prediction, in streams that have it, is undone here on the
-  // residual at x, before short-term synthesis (with the block's order; 10
-  // in RLS-LMS streams).
+  // Long-term prediction is undone on the residual at x, before short-term
+  // synthesis; its lag counts from the block's order (10 in RLS-LMS
+  // streams). It reads nothing before x: earlier samples count as zero.
+  if (info.ltp.ltpEnabled) {
+    int32_t c[kLtpTaps];
+    LtpCoefficients(info.ltp, c);
+    LtpSynthesize(x, n, LtpLag(info.ltp, order), c);
+  }
   if (raBlock) {
     SynthesizeRa(x, n, order, info.parcor.data(), cof);
   } else {

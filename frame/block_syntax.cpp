@@ -9,6 +9,8 @@
 #include "core/parcor_coding.h"
 #include "core/residual_params.h"
 #include "core/rice.h"
+#include "tools/ltp_syntax.h"
+#include "tools/mcc_syntax.h"
 
 namespace {
 
@@ -100,6 +102,32 @@ void ReadFirstResiduals(const FrameConfig& cfg, int32_t* e, int count, int k0, B
 
 int ConstBytes(const FrameConfig& cfg) { return cfg.intResolution / 8; }
 
+MccSyntax MccSyntaxOf(const FrameConfig& cfg) { return MccSyntaxFor(cfg.channels, cfg.sampleRate); }
+
+// A zero or constant block's entry list starts at the byte after its `head`
+// bytes, in a bit stream of its own.
+int64_t WriteListAfter(const FrameConfig& cfg, size_t head, const MccEntryList& list, int channel,
+                       uint8_t* out, size_t cap) {
+  BitWriter w;
+  InitBits(out + head, cap - head, 1, w);
+  WriteMccEntries(list, channel, MccSyntaxOf(cfg), w);
+  if (w.overflow) return -1;
+  return static_cast<int64_t>(head + FinishBits(w));
+}
+
+size_t ReadListAfter(const FrameConfig& cfg, size_t head, const uint8_t* data, size_t avail, MccEntryList& list,
+                     int channel, bool& overrun, BlockFault& fault) {
+  if (avail <= head) {
+    overrun = true;
+    return head;
+  }
+  BitReader r;
+  InitBits(data + head, avail - head, r);
+  if (ReadMccEntries(r, channel, MccSyntaxOf(cfg), list) != kMccOk) fault = BlockFault::kMccList;
+  overrun = overrun || r.overrun;
+  return head + FinishBits(r);
+}
+
 }  // namespace
 
 int OrderFieldBits(int maxOrder, int n) {
@@ -116,12 +144,12 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 }
 
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap) {
+                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
   // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
   if (info.blockType == kBlockZero) {
     if (cap < 1) return -1;
     out[0] = info.difference ? 0x20 : 0;
-    return 1;
+    return mccList ? WriteListAfter(cfg, 1, *mccList, mccChannel, out, cap) : 1;
   }
   if (info.blockType == kBlockConstant) {
     const int bytes = ConstBytes(cfg);
@@ -129,7 +157,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     out[0] = info.difference ? 0x60 : 0x40;
     const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
     for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-    return 1 + bytes;
+    return mccList ? WriteListAfter(cfg, 1 + bytes, *mccList, mccChannel, out, cap) : 1 + bytes;
   }
 
   BitWriter w;
@@ -159,6 +187,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     WriteParcorIndices(info.quantCoef.data(), cfg.adaptiveOrder ? order : cfg.maxOrder,
                        cfg.coefTable, w);
   }
+  if (cfg.ltp) WriteLtpParams(info.ltp, cfg.sampleRate, w);
 
   // A block shorter than its first-residual count still carries the full
   // count; the missing values are coded as 0.
@@ -174,13 +203,16 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     for (int i = 1; i < p.subBlocks; ++i)
       RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
   }
+  if (mccList) WriteMccEntries(*mccList, mccChannel, MccSyntaxOf(cfg), w);
   if (w.overflow) return -1;
   return static_cast<int64_t>(FinishBits(w));
 }
 
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
-                  BlockInfo& info, bool& overrun) {
+                  BlockInfo& info, bool& overrun, BlockFault& fault, MccEntryList* mccList, int mccChannel) {
   overrun = false;
+  fault = BlockFault::kNone;
+  info.ltp = LtpParams{};
   const uint8_t b0 = avail ? data[0] : 0;
   if (avail == 0) overrun = true;
   info.difference = IsDifferenceBlockByte(b0);
@@ -188,7 +220,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     if (b0 < 64) {
       info.blockType = kBlockZero;
       info.constValue = 0;
-      return 1;
+      return mccList ? ReadListAfter(cfg, 1, data, avail, *mccList, mccChannel, overrun, fault) : 1;
     }
     const int bytes = ConstBytes(cfg);
     if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
@@ -203,7 +235,8 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
       value = static_cast<int32_t>(v);
     info.blockType = kBlockConstant;
     info.constValue = value;
-    return static_cast<size_t>(1 + bytes);
+    const size_t head = static_cast<size_t>(1 + bytes);
+    return mccList ? ReadListAfter(cfg, head, data, avail, *mccList, mccChannel, overrun, fault) : head;
   }
 
   info.blockType = kBlockNormal;
@@ -228,6 +261,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     for (int m = 1; m <= order; ++m) info.parcor[m - 1] = ParcorValue(m, info.quantCoef[m - 1]);
   }
   info.optOrder = static_cast<uint16_t>(order);
+  if (cfg.ltp && !ReadLtpParams(r, cfg.sampleRate, info.ltp)) fault = BlockFault::kLtpFields;
 
   int32_t* e = info.residual;
   const int first = raBlock ? FirstResidualCount(order) : 0;
@@ -246,6 +280,8 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     // A damaged sub-block count may leave the tail of the block uncovered.
     for (int i = len * p.subBlocks; i < n; ++i) e[i] = 0;
   }
+  if (mccList && ReadMccEntries(r, mccChannel, MccSyntaxOf(cfg), *mccList) != kMccOk && fault == BlockFault::kNone)
+    fault = BlockFault::kMccList;
   overrun = overrun || r.overrun;
   return FinishBits(r);
 }

@@ -4,6 +4,7 @@
 
 #include "frame/block_info.h"
 #include "frame/frame_config.h"
+#include "tools/mcc_entry.h"
 
 // One block of one channel: zero block (1 byte), constant block (1 byte and
 // the value), or normal block (bit-packed parameters, coefficients and
@@ -36,15 +37,29 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 
 // Writes the block described by `info` (n samples of info.residual; raBlock:
 // first block of a random-access frame) into out[0..cap), js_block from
-// info.difference. Returns the byte count, or -1 when `cap` was too small
-// (grow the buffer and call again).
+// info.difference, the long-term prediction fields from info.ltp when the
+// stream has the tool. In a multi-channel frame mccList is the block's entry
+// list, written at its end for channel mccChannel (null in other frames).
+// Returns the byte count, or -1 when `cap` was too small (grow the buffer and
+// call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap);
+                   uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0);
+
+// Why a block whose bytes were all there cannot be used.
+enum class BlockFault : uint8_t {
+  kNone,
+  kLtpFields,  // long-term prediction codes no encoder writes: the block is damaged
+  kMccList,    // an entry list the decoder refuses (ReadMccEntries): an invalid bit stream
+};
 
 // Parses one block of n samples from data[0..avail) into `info` (js_block,
-// order, PARCOR indices and their fixed-point values, shift, constant; the
-// residual of a normal block into info.residual, which must hold n entries).
-// Returns the bytes the block occupies. `overrun` is set when the block seemed
-// to extend past `avail` (damaged data, or a window that was too short).
+// order, PARCOR indices and their fixed-point values, shift, constant, the
+// long-term prediction fields; the residual of a normal block into
+// info.residual, which must hold n entries) and, in a multi-channel frame,
+// the entry list at its end into *mccList for channel mccChannel. Returns the
+// bytes the block occupies. `overrun` is set when the block seemed to extend
+// past `avail` (damaged data, or a window that was too short); `fault` tells
+// why a block read in full is unusable.
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
-                  BlockInfo& info, bool& overrun);
+                  BlockInfo& info, bool& overrun, BlockFault& fault, MccEntryList* mccList = nullptr,
+                  int mccChannel = 0);

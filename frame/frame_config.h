@@ -20,6 +20,7 @@ struct FrameConfig {
   bool jointStereo = true;    // never with a single channel
   int bsLevel = 0;            // block-switching level: 0..5 (after reading a header: 0, 3, 4 or 5)
   int coefTable = 0;
+  bool ltp = false;           // long-term prediction: normal blocks carry its switch (and parameters)
   bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
   bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
 };
@@ -27,4 +28,5 @@ struct FrameConfig {
 // What the encoder decides beyond the header.
 struct EncoderOptions {
   bool lsbCheck = false;      // look for common zero low bits in every block
+  int mccGroups = 0;          // channel groups of multi-channel coding (masters only inside a group)
 };

@@ -8,6 +8,7 @@
 #include "frame/channel_buffers.h"
 #include "frame/frame_layout.h"
 #include "io/input_window.h"
+#include "tools/mcc_reconstruct.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ struct FrameDecoder::State {
   FrameConfig cfg;
   ChannelBuffers buffers;
   BlockDecoder blocks;
+  std::vector<MccEntryList> lists;  // multi-channel frames: every channel's entries at a block position
+  std::vector<MccBlock> mcc;
 
   // False when the stream ends inside the field.
   bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
@@ -39,30 +42,32 @@ struct FrameDecoder::State {
     return true;
   }
 
-  bool DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
-  // Each false at the first field that needs bytes the stream does not have.
-  bool DecodeOrdinary(InputWindow& in, int n, bool ra);
-  bool DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
-  bool DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  // Each stops at the first block that cannot be decoded and says why.
+  DecodeStatus DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  DecodeStatus DecodeOrdinary(InputWindow& in, int n, bool ra);
+  DecodeStatus DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  DecodeStatus DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  DecodeStatus DecodeMultiChannel(InputWindow& in, int n, bool ra);
+  DecodeStatus DecodePosition(InputWindow& in, int start, int n, bool ra);
 };
 
 // A channel's blocks in time order, as its bs_info cuts the frame.
-bool FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
+DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
   int32_t* x = buffers.Channel(c);
   for (int b = 0; b < count; ++b) {
-    if (!blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return st;
     blocks.Reconstruct(kLaneFirst, x, lengths[b], ra && b == 0);
     x += lengths[b];
   }
-  return true;
+  return kDecoded;
 }
 
 // A pair with a shared partition: per block position the two blocks, either
 // of which may be the difference signal, parsed before both are
 // reconstructed.
-bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
+DecodeStatus FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs, cfg.frameLength, n, lengths);
   int32_t* xa = buffers.Channel(c);
@@ -73,10 +78,10 @@ bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, i
     const bool ra = raFrame && b == 0;
     const bool firstIsDiff = BlockDecoder::NextIsDifference(in);
     int32_t* first = firstIsDiff ? d : xa;
-    if (!blocks.Parse(kLaneFirst, in, first, len, ra)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, first, len, ra)) return st;
     const bool secondIsDiff = !firstIsDiff && BlockDecoder::NextIsDifference(in);
     int32_t* second = secondIsDiff ? d : xb;
-    if (!blocks.Parse(kLaneSecond, in, second, len, ra)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneSecond, in, second, len, ra)) return st;
     blocks.Reconstruct(kLaneFirst, first, len, ra);
     blocks.Reconstruct(kLaneSecond, second, len, ra);
     if (firstIsDiff)
@@ -89,41 +94,75 @@ bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, i
     xb += len;
     d += len;
   }
-  return true;
+  return kDecoded;
 }
 
-bool FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
+DecodeStatus FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
   for (int c = 0; c < cfg.channels;) {
     const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
     uint32_t bs = 0;
-    if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs)) return false;
+    if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs)) return kDamaged;
     if (u.pair && !(bs & kBsIndependent)) {
-      if (!DecodeJointPair(in, c, bs, n, ra)) return false;
+      if (const DecodeStatus st = DecodeJointPair(in, c, bs, n, ra)) return st;
     } else {
-      if (!DecodeChannel(in, c, bs, n, ra)) return false;
+      if (const DecodeStatus st = DecodeChannel(in, c, bs, n, ra)) return st;
       if (u.pair) {
         // Coded independently: the second channel has a bs_info of its own,
         // and the difference signal is formed for its history.
         uint32_t bs2 = 0;
-        if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return false;
-        if (!DecodeChannel(in, c + 1, bs2, n, ra)) return false;
+        if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return kDamaged;
+        if (const DecodeStatus st = DecodeChannel(in, c + 1, bs2, n, ra)) return st;
         Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
       }
     }
     c += u.count;
   }
-  return true;
+  return kDecoded;
 }
 
-bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
+// One block position of a multi-channel frame: every channel's block parsed
+// (residual in place, entry list aside), the inter-channel prediction undone
+// on the residuals, then each block reconstructed.
+DecodeStatus FrameDecoder::State::DecodePosition(InputWindow& in, int start, int n, bool ra) {
+  const int channels = cfg.channels;
+  MccResetEntries(lists.data(), channels);
+  for (int c = 0; c < channels; ++c) {
+    int32_t* x = buffers.Channel(c) + start;
+    if (const DecodeStatus st = blocks.Parse(c, in, x, n, ra, &lists[static_cast<size_t>(c)], c)) return st;
+    const BlockInfo& info = blocks.Lane(c);
+    // Zero and constant blocks are expanded in place so that they can serve
+    // as masters; their reconstruction writes the same values again.
+    mcc[static_cast<size_t>(c)] = MccBlock{x, info.blockType == kBlockNormal, info.constValue};
+  }
+  if (MccReconstruct(mcc.data(), lists.data(), channels, n) != kMccOk) return kInvalidBitStream;
+  for (int c = 0; c < channels; ++c) blocks.Reconstruct(c, buffers.Channel(c) + start, n, ra);
+  return kDecoded;
+}
+
+DecodeStatus FrameDecoder::State::DecodeMultiChannel(InputWindow& in, int n, bool raFrame) {
+  uint32_t bs = 0;
+  if (UnitHasBsInfo(cfg, FrameLayout::kMultiChannel) && !ReadBsInfo(in, bs)) return kDamaged;
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
+  for (int b = 0, start = 0; b < count; start += lengths[b], ++b)
+    if (const DecodeStatus st = DecodePosition(in, start, lengths[b], raFrame && b == 0)) return st;
+  // The pairs' difference signals stay the history of later frames that use
+  // difference blocks.
+  for (int c = 0; c < cfg.channels; ++c)
+    if (StartsPair(cfg, c)) Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+  return kDecoded;
+}
+
+DecodeStatus FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
   switch (layout) {
     case FrameLayout::kOrdinary:
       return DecodeOrdinary(in, n, ra);
-    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
-      return false;
+    case FrameLayout::kMultiChannel:
+      return DecodeMultiChannel(in, n, ra);
+    case FrameLayout::kRlsLms:  // RLS-LMS: not built yet
+      return kDamaged;
   }
-  return false;
+  return kDamaged;
 }
 
 FrameDecoder::FrameDecoder() = default;
@@ -137,6 +176,10 @@ bool FrameDecoder::Init(const FrameConfig& config) {
     s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
     if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
+    if (config.mcCoding) {
+      s->lists.resize(static_cast<size_t>(config.channels));
+      s->mcc.resize(static_cast<size_t>(config.channels));
+    }
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {
@@ -146,15 +189,15 @@ bool FrameDecoder::Init(const FrameConfig& config) {
 }
 
 int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
-  if (!s_) return 1;
+  if (!s_) return kDamaged;
   State& s = *s_;
   uint8_t jsSwitch = 0;
   if (HasJsSwitch(s.cfg)) {
-    if (!in.Ensure(1)) return 1;
+    if (!in.Ensure(1)) return kDamaged;
     jsSwitch = in.Data()[0];
     in.Consume(1);
   }
-  if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
+  if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
   // Floating-point streams: the frame's float section follows here.
   s.buffers.KeepHistory(n);
   return 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame/decode_status.h"
 #include "frame/frame_config.h"
 
 class InputWindow;
@@ -23,8 +24,11 @@ class FrameDecoder {
   // Reads the channel data of one frame of n samples from `in` (positioned
   // after any random-access unit size) and reconstructs it. Damaged data never
   // makes it read outside its buffers; it yields wrong samples instead.
-  // Returns 0, or non-zero at the first field that needs bytes beyond what
-  // `in` holds: the stream is truncated or damaged, and the frame is lost.
+  // Returns kDecoded (0), or a DecodeStatus at the first block that cannot be
+  // decoded, and the frame is lost: kDamaged at a field that needs bytes
+  // beyond what `in` holds (the stream is truncated or damaged) or holds codes
+  // no encoder writes, kInvalidBitStream for multi-channel data the decoder
+  // refuses.
   int DecodeFrame(InputWindow& in, int n, bool raFrame);
 
   // The decoded samples of coded channel c (n entries).

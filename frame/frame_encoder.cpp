@@ -6,14 +6,17 @@
 #include "frame/block_encoder.h"
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
+#include "frame/mcc_unit_encoder.h"
 #include "frame/unit_encoder.h"
 
 struct FrameEncoder::State {
-  explicit State(const FrameConfig& config) : cfg(config), ordinary(config) {}
+  State(const FrameConfig& config, const EncoderOptions& options)
+      : cfg(config), ordinary(config), multiChannel(config, options) {}
 
   FrameConfig cfg;
   BlockEncoder blocks;
   OrdinaryUnitEncoder ordinary;
+  MultiChannelUnitEncoder multiChannel;
   std::vector<int32_t> diff;       // a pair's difference signal, with history in front
   std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
 
@@ -49,8 +52,10 @@ bool FrameEncoder::State::CodeLayout(FrameLayout layout, const FrameJob& job, st
     case FrameLayout::kOrdinary:
       CodeOrdinary(job, out);
       return true;
-    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
+    case FrameLayout::kMultiChannel:
+      multiChannel.Code(job, blocks, out);
+      return true;
+    case FrameLayout::kRlsLms:  // RLS-LMS: not built yet
       return false;
   }
   return false;
@@ -61,7 +66,7 @@ FrameEncoder::~FrameEncoder() = default;
 
 bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options) {
   try {
-    std::unique_ptr<State> s(new State(config));
+    std::unique_ptr<State> s(new State(config, options));
     if (config.jointStereo)
       s->diff.assign(static_cast<size_t>(config.maxOrder) + static_cast<size_t>(std::max(config.bufferLength, 1)), 0);
     // One lane per channel of the largest unit, and one for a pair's

@@ -13,11 +13,6 @@ constexpr int kLaneFirst = 0;
 constexpr int kLaneSecond = 1;
 constexpr int kLaneDifference = 2;
 
-void AppendBsInfo(uint32_t bs, int level, std::vector<uint8_t>& out) {
-  uint8_t bytes[4];
-  out.insert(out.end(), bytes, bytes + StoreBsInfo(bs, level, bytes));
-}
-
 void AppendAll(const ByteBuffer& b, std::vector<uint8_t>& out) { out.insert(out.end(), b.data(), b.data() + b.size()); }
 
 }  // namespace
@@ -34,14 +29,7 @@ void OrdinaryUnitEncoder::CodeSingle(const int32_t* x, int n, bool raFrame, Bloc
       joint_.Append(l, block_[kLaneFirst], nullptr);
     }
   }
-  if (g == 0) {
-    AppendAll(joint_.Bytes(0), out);
-    return;
-  }
-  uint32_t bs;
-  joint_.Merge(g, bs);
-  AppendBsInfo(bs, g, out);
-  joint_.Emit(g, bs, out);
+  joint_.EmitMerged(g, out);
 }
 
 void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const int32_t* d, int n, bool raFrame,

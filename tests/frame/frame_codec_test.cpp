@@ -252,8 +252,6 @@ TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
     bool joint, mc, rls;
     const char* what;
   } cases[] = {
-      {false, true, false, "multi-channel"},
-      {true, true, false, "two methods"},
       {true, false, true, "RLS-LMS"},
   };
   for (const auto& c : cases) {
