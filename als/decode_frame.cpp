@@ -51,6 +51,7 @@ int AlsDecoder::DecodeFrame() {
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
+  if (rc == kInvalidBitStream) return static_cast<int>(Fail(CodecFailure::kInvalidBitStream, 1));
   if (rc != 0 || (last && !UnitEndsHere())) return static_cast<int>(Fail(CodecFailure::kInvalidStream, 1));
 
   // Coded channel c goes back to its position in the source file, a slice

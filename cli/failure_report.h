@@ -11,5 +11,6 @@ int ReportWriteFailure(const std::string& name);
 
 // The decoding of `input` into `output` stopped with `why`: a truncated or
 // damaged stream and a stored header that does not match exit with 2, a
-// memory or write failure with 1.
+// memory or write failure and multi-channel data the decoder refuses
+// ("Invalid bit stream!") with 1.
 int ReportDecodingFailure(CodecFailure why, const std::string& input, const std::string& output);
