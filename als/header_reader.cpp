@@ -86,7 +86,7 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
     samples_ = h_.samples;
   }
   // Tools this decoder cannot undo yet, and sample widths no PCM file has.
-  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
+  if (h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
 
   if (h_.chanConfig) {
     uint8_t info[2];

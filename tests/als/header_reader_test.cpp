@@ -97,8 +97,6 @@ TEST(HeaderReader, RefusesInvalidStreams) {
       {"header kept outside", [](StreamHeader& h) { h.headerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"trailer kept outside", [](StreamHeader& h) { h.trailerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"no CRC bytes", [](StreamHeader&) {}, {0, 0}},
-      {"LTP", [](StreamHeader& h) { h.ltp = true; }, {0, 0, 0, 0}},
-      {"MCC", [](StreamHeader& h) { h.mcCoding = true; }, {0, 0, 0, 0}},
       {"RLS-LMS", [](StreamHeader& h) { h.rlsLms = true; }, {0, 0, 0, 0}},
       {"floating", [](StreamHeader& h) { h.floating = true; }, {0, 0, 0, 0}},
       {"channel table repeats", [](StreamHeader& h) { h.channels = 4; h.chanSort = true; h.chanPos = {0, 1, 1, 3}; },
