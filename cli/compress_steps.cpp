@@ -68,6 +68,10 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     std::fprintf(stderr, "\nInvalid -f option.\n");
     return 1;
   }
+  if (TwoMethodsWithoutJointStereo(enc.Settings())) {
+    std::fputs(TwoMethodsRefusal, stderr);
+    return 1;
+  }
 
   if (const int refused = PrepareOutputFile(ctx)) return refused;
   if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
