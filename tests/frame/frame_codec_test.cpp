@@ -3,132 +3,22 @@
 // change the syntax.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "als/frame_setup.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
-#include "frame/frame_job.h"
-#include "io/audio_file.h"
-#include "io/input_window.h"
+
+#include "frame_codec_support.h"
 
 namespace {
 
-enum Signal { kNoise, kMusic, kSilence, kDc, kSquare, kTwins, kLowBits };
-
-int32_t Clip(double v, int bits) {
-  const double hi = std::ldexp(1.0, bits - 1) - 1, lo = -std::ldexp(1.0, bits - 1);
-  return static_cast<int32_t>(std::llround(std::min(hi, std::max(lo, v))));
-}
-
-std::vector<std::vector<int32_t>> MakeSignal(Signal sig, int channels, int64_t samples, int bits,
-                                             uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  std::vector<std::vector<int32_t>> x(channels, std::vector<int32_t>(samples));
-  const double full = std::ldexp(1.0, bits - 1);
-  for (int c = 0; c < channels; ++c) {
-    for (int64_t i = 0; i < samples; ++i) {
-      double v = 0;
-      switch (sig) {
-        case kNoise: v = noise(rng) * full / 4; break;
-        case kMusic:
-          v = full * (0.3 * std::sin(i * 0.01 * (c + 1)) + 0.2 * std::sin(i * 0.173 + c) +
-                      0.01 * noise(rng));
-          break;
-        case kSilence: v = 0; break;
-        case kDc: v = full / 3; break;
-        case kSquare: v = ((i / 50) % 2) ? full - 1 : -full; break;
-        case kTwins: v = full * 0.4 * std::sin(i * 0.02) + (c == 0 ? 0 : 0); break;
-        case kLowBits: v = std::ldexp(std::round(noise(rng) * 200), 4); break;
-      }
-      x[c][i] = Clip(v, bits);
-    }
-  }
-  return x;
-}
-
-struct Setup {
-  const char* name;
-  int channels, bits, frameLength, level, order;
-  bool adaptive, bgmc, lsb, joint;
-  int raDistance;
-  Signal signal;
-  int64_t samples;
-};
-
-// Coded frames in a temporary file, read through an InputWindow as the
-// decoder reads a stream.
-class StreamFile {
- public:
-  StreamFile(const std::string& name, const std::vector<uint8_t>& bytes) : path_(::testing::TempDir() + name) {
-    FILE* fp = std::fopen(path_.c_str(), "wb");
-    if (!fp) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::fclose(fp);
-    if (OpenAudioFileForReading(path_.c_str(), &file_) == 0) window_.Attach(file_);
-  }
-  ~StreamFile() {
-    if (file_) CloseAudioFile(file_);
-    std::remove(path_.c_str());
-  }
-  bool Opened() const { return file_ != nullptr; }
-  InputWindow& Window() { return window_; }
-
- private:
-  std::string path_;
-  AudioFile* file_ = nullptr;
-  InputWindow window_;
-};
-
-// The stream header an encoder would write for the setup; both coders take
-// their configuration from it as the codec objects do.
-StreamHeader HeaderFor(const Setup& t) {
-  StreamHeader h;
-  h.sampFreq = 44100;
-  h.channels = static_cast<uint32_t>(t.channels);
-  h.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
-  h.frameLength = static_cast<uint32_t>(t.frameLength);
-  h.randomAccess = static_cast<uint8_t>(t.raDistance);
-  h.maxOrder = static_cast<uint16_t>(t.order);
-  h.adaptOrder = t.adaptive && t.order > 0;
-  h.bgmc = t.bgmc;
-  h.jointStereo = t.joint;
-  h.bsLevel = t.level;
-  return h;
-}
-
-// The setup's frames as the encoder's read stage makes them: each job with
-// its samples and the history of the frames before.
-std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std::vector<std::vector<int32_t>>& x) {
-  std::vector<FrameJob> jobs;
-  SampleHistory history;
-  EXPECT_TRUE(history.Allocate(cfg));
-  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
-  for (int64_t f = 0; f < frames; ++f) {
-    jobs.emplace_back();
-    FrameJob& job = jobs.back();
-    EXPECT_TRUE(job.Allocate(cfg));
-    job.index = f;
-    job.n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
-    job.raFrame = t.raDistance && f % t.raDistance == 0;
-    history.CopyTo(job);
-    for (int c = 0; c < t.channels; ++c)
-      std::copy(x[c].begin() + f * t.frameLength, x[c].begin() + f * t.frameLength + job.n, job.Channel(c));
-    history.TakeFrom(job);
-  }
-  return jobs;
-}
+using namespace frame_test;
 
 void RoundTrip(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
-  EncoderOptions options;
-  options.lsbCheck = t.lsb;
+  const EncoderOptions options = OptionsFor(t);
 
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 1234);
   FrameEncoder enc;
@@ -165,8 +55,7 @@ void RoundTrip(const Setup& t) {
 // gives the bytes of coding them one after the other.
 void JobsAreIndependent(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
-  EncoderOptions options;
-  options.lsbCheck = t.lsb;
+  const EncoderOptions options = OptionsFor(t);
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 99);
   std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
   std::vector<std::vector<uint8_t>> inOrder;
@@ -236,6 +125,32 @@ const Setup kSetups[] = {
     {"bgmc",            2, 16, 4096, 3, 10, true,  true,  false, true,  0, kMusic,   20000},
     {"bgmc24ra",        2, 24, 4096, 5, 30, true,  true,  true,  true,  2, kNoise,   20000},
     {"bgmc8",           1,  8, 1024, 1, 10, false, true,  false, true,  0, kSquare,  5000},
+    // Long-term prediction (ltp), multi-channel coding in groups (joint:
+    // the two methods mode), both, at the rates that widen their fields.
+    // name            ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig         samples ltp  groups rate
+    {"ltp",             2, 16, 4096, 3, 10, false, false, false, true,  0, kPeriodic, 20000, true},
+    {"ltp_ra_bgmc",     2, 24, 2048, 2, 20, true,  true,  false, true,  2, kPeriodic, 9000,  true},
+    {"ltp_lsb_96k",     1, 24, 4096, 1, 10, true,  false, true,  true,  0, kLowBits,  9000,  true, 0, 96000},
+    {"ltp_o2_192k",     2, 16, 4096, 0,  2, false, false, false, true,  1, kPeriodic, 9000,  true, 0, 192000},
+    {"ltp_o0",          1, 16, 1024, 1,  0, false, false, false, true,  0, kPeriodic, 3000,  true},
+    {"mcc2",            2, 16, 2048, 2, 10, false, false, false, false, 0, kCorrelated, 9000, false, 1},
+    {"two_methods2",    2, 16, 2048, 2, 10, false, false, false, true,  0, kCorrelated, 9000, false, 1},
+    {"two_methods3",    3, 16, 1024, 1, 10, true,  false, false, true,  3, kMusic,    5000,  false, 1},
+    {"mcc4_groups2",    4, 24, 2048, 3, 20, true,  true,  false, false, 1, kCorrelated, 9000, true, 2},
+    {"mcc6_groups2",    6, 24, 2048, 4, 20, true,  false, false, false, 0, kCorrelated, 9000, true, 2},
+    {"two_methods6",    6, 16, 2048, 2, 10, false, false, false, true,  2, kCorrelated, 9000, true, 3},
+    {"two_methods8",    8, 16, 1024, 3, 10, true,  true,  false, true,  1, kCorrelated, 5000, true, 1},
+    {"mcc8_groups4",    8, 16, 1024, 5, 10, true,  false, false, false, 0, kCorrelated, 5000, false, 4},
+    {"mcc_96k",         3, 24, 4096, 2, 10, false, false, false, false, 0, kCorrelated, 9000, true, 1, 96000},
+    {"mcc_192k",        2, 24, 4096, 1, 10, false, false, false, true,  0, kCorrelated, 9000, true, 1, 192000},
+    {"mcc_silence",     3, 16, 2048, 3, 10, false, false, false, true,  0, kSilence,  5000,  true, 1},
+    {"mcc_dc",          4, 16, 2048, 3, 10, false, false, false, false, 0, kDc,       5000,  true, 2},
+    {"mcc_full32",      2, 32, 512,  0, 10, false, false, false, true,  0, kSquare,   3000,  true, 1},
+    {"mcc_noise32",     3, 32, 1024, 2, 12, true,  false, false, false, 0, kNoise,    3000,  true, 1},
+    {"mcc_lsb",         2, 24, 2048, 2, 10, true,  false, true,  true,  0, kLowBits,  6000,  true, 1},
+    {"mcc_order0",      2, 16, 1024, 0,  0, false, false, false, false, 0, kCorrelated, 3000, true, 1},
+    {"mcc_one_sample",  2, 16, 2048, 5, 10, true,  false, false, true,  1, kCorrelated, 1,   true, 1},
+    {"mcc_n32",         3, 16, 32,   0, 10, false, false, false, true,  2, kCorrelated, 1000, true, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
