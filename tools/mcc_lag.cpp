@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/cross_correlation.h"
+
 namespace {
 
 // Squared correlation of target[i] with reference[i + lag].
@@ -34,6 +36,26 @@ int BestLag(const int32_t* reference, const int32_t* target, int n, int limit, i
   return lag;
 }
 
+// The choice of BestLag from the correlations pos[m - 3] at lag m and neg[m
+// - 3] at lag -m, m = 3 .. limit + 2, in the same order of candidates.
+int PickLag(const double* pos, const double* neg, int limit, int lag, double best) {
+  for (int l = 3; l <= limit + 2; ++l) {
+    const double s = pos[l - 3] * pos[l - 3];
+    if (s > best) {
+      best = s;
+      lag = l;
+    }
+  }
+  for (int l = -(limit + 2); l <= -3; ++l) {
+    const double s = neg[-l - 3] * neg[-l - 3];
+    if (s > best) {
+      best = s;
+      lag = l;
+    }
+  }
+  return lag;
+}
+
 }  // namespace
 
 int MccPairLag(const int32_t* reference, const int32_t* target, int n, int lagRange) {
@@ -42,4 +64,31 @@ int MccPairLag(const int32_t* reference, const int32_t* target, int n, int lagRa
 
 int MccLag(const int32_t* master, const int32_t* slave, int n, int lagRange) {
   return BestLag(master, slave, n, std::min(lagRange, n - 3), 3, 0.0);
+}
+
+void MccPairLags(const double* a, const double* b, int n, int lagRange, int* ab, int* ba, std::vector<double>& work) {
+  const int limit = std::min(lagRange, n);
+  const int count = std::max(limit, 0);
+  if (work.size() < static_cast<size_t>(2 * count)) work.resize(2 * count);
+  // corrBA: the sums of b[i] a[i + m] (reference a, target b, lag m;
+  // reference b, target a, lag -m); corrAB the other way round.
+  double* corrBA = work.data();
+  double* corrAB = work.data() + count;
+  CrossCorrelations(b, a, n, 3, count, corrBA);
+  CrossCorrelations(a, b, n, 3, count, corrAB);
+  double c = 0.0;
+  for (int i = 0; i < n; ++i) c += b[i] * a[i];
+  *ab = PickLag(corrBA, corrAB, limit, 0, c * c);
+  *ba = PickLag(corrAB, corrBA, limit, 0, c * c);
+}
+
+int MccLagOf(const double* master, const double* slave, int n, int lagRange, std::vector<double>& work) {
+  const int limit = std::min(lagRange, n - 3);
+  const int count = std::max(limit, 0);
+  if (work.size() < static_cast<size_t>(2 * count)) work.resize(2 * count);
+  double* pos = work.data();
+  double* neg = work.data() + count;
+  CrossCorrelations(slave, master, n, 3, count, pos);
+  CrossCorrelations(master, slave, n, 3, count, neg);
+  return PickLag(pos, neg, limit, 3, 0.0);
 }
