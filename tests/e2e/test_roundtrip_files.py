@@ -46,7 +46,7 @@ FILES = [
     ("raw8.raw", dict(frames=3000, bits=8, channels=1, signal="square")),
 ]
 
-OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"]]
+OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"], ["-p", "-t2", "-g3", "-r-1"], ["-s2", "-p", "-b"]]
 
 
 def main():

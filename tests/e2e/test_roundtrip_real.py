@@ -1,6 +1,8 @@
 """Real recordings restore byte for byte: the FLAC samples of Debian's
-sonic-pi-samples package, decoded to WAVE with flac, with the default options
-and with -7. Reported to CTest as skipped when the package or flac is missing."""
+sonic-pi-samples package, decoded to WAVE with flac, with the default options,
+-7, long-term prediction and multi-channel coding (-s#, -t#, the two methods
+mode with -7 -p -t2). Reported to CTest as skipped when the package or flac
+is missing."""
 import glob
 import os
 import shutil
@@ -29,6 +31,10 @@ def main():
             cases.append((base + "-d", wav, [], []))
             cases.append((base + "-7", wav, ["-7"], []))
             cases.append((base + "-g5b", wav, ["-g5", "-b", "-a", "-r5", "-u1"], []))
+            cases.append((base + "-p", wav, ["-p", "-g3", "-a"], []))
+            cases.append((base + "-s2", wav, ["-s2", "-p", "-b", "-r5", "-u2"], []))
+            cases.append((base + "-t2", wav, ["-t2", "-g4", "-r-1", "-u0"], []))
+            cases.append((base + "-7pt2", wav, ["-7", "-p", "-t2"], []))
         return rs.run_cases(cases, "round trips of real recordings")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
