@@ -42,7 +42,7 @@ std::vector<double> Block(std::mt19937& rng, int n) {
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {

@@ -22,7 +22,7 @@ class LtpKernelVariant : public ::testing::TestWithParam<Variant> {
   void SetUp() override { ORVANE_REQUIRE_VARIANT(GetParam()); }
 };
 
-bool SameBits(const double* a, const double* b, size_t n) { return std::memcmp(a, b, sizeof(double) * n) == 0; }
+bool SameBits(const double* a, const double* b, size_t n) { return n == 0 || std::memcmp(a, b, sizeof(double) * n) == 0; }
 
 TEST_P(LtpKernelVariant, CompandingIsTheBitsOfThePlainVersion) {
   IsaScope scope(GetParam().mask);
