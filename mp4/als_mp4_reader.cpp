@@ -7,10 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "mp4/als_box_factory.h"
 #include "mp4/box_lookup.h"
 #include "mp4/box_types.h"
-#include "mp4/make_nothrow.h"
 #include "mp4/media_handler_boxes.h"
 #include "mp4/mp4_errors.h"
 #include "mp4/mp4a_sample_entry.h"
@@ -19,21 +17,9 @@
 #include "mp4/sample_size_boxes.h"
 #include "mp4/sample_table_boxes.h"
 #include "mp4/track_errors.h"
+#include "mp4/track_reader_factory.h"
 
 namespace {
-
-// The ALS factory, and for tracks of handlers it has no sample entry class
-// for (chapter text, time codes, subtitles) the entries kept as bytes, as
-// the hint track's are: such a track beside the ALS track must not make the
-// file unreadable.
-class TrackReaderFactory : public AlsBoxFactory {
- public:
-  std::unique_ptr<Mp4SampleEntry> createSampleEntry(uint32_t handlerType) override {
-    std::unique_ptr<Mp4SampleEntry> e = AlsBoxFactory::createSampleEntry(handlerType);
-    if (!e) e = MakeNothrow<Mp4SampleEntry, Mp4HintSampleEntry>(0u);
-    return e;
-  }
-};
 
 constexpr uint64_t kMaxPosition = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
