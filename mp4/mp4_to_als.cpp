@@ -58,6 +58,13 @@ class Conversion {
     A2MERR e = ParseAlsConfig(config, rules, c_);
     if (e != A2MERR_NONE) return e;
     const StreamHeader& h = c_.header;
+    // A size kept outside is written only for bytes that are there, so the
+    // record must name their item: without it (a file cut in its 'meta'
+    // box) the bytes would be missing from the decoded file.
+    if ((c_.headerSizeField == kKeptOutside && header.size == 0) ||
+        (c_.trailerSizeField == kKeptOutside && trailer.size == 0) ||
+        (h.auxData && c_.auxSize == kKeptOutside && aux.size == 0))
+      return A2MERR_INVALID_CONFIG;
     if (o_.fileType == 0xFF) {
       o_.fileType = h.fileType;
       o_.mimeType.clear();
