@@ -23,6 +23,15 @@ namespace {
 
 constexpr uint64_t kMaxPosition = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
+// Length of the stream (any kind of stream), its position kept; -1 when it
+// cannot be told.
+int64_t StreamLength(ByteStream& s) {
+  const int64_t at = s.tell();
+  if (at < 0 || !s.seek(0, kSeekEnd)) return -1;
+  const int64_t length = s.tell();
+  return s.seek(at, kSeekStart) ? length : -1;
+}
+
 }  // namespace
 
 AlsMp4Reader::~AlsMp4Reader() = default;
@@ -46,7 +55,8 @@ bool AlsMp4Reader::open(ByteStream* stream) {
   clear();
   fileType_ = 0xFF;
   if (!stream) return fail(kTrackNotOpen);
-  const int64_t fileLength = stream->length();
+  const int64_t fileLength = StreamLength(*stream);
+  if (fileLength < 0) return fail(kMp4TellFailed);
 
   TrackReaderFactory factory;
   std::unique_ptr<Mp4Box> moov, meta;
@@ -138,7 +148,7 @@ bool AlsMp4Reader::readTrack(Mp4Box& moov, Mp4Box* meta, int64_t fileLength) {
   // a file cannot hold more samples than it has bytes.
   uint64_t total = 0;
   for (uint64_t k = 0; k < chunkCount; ++k) total += perChunk[std::min<uint64_t>(k, perChunk.size() - 1)];
-  if ((total >> 32) || (fileLength >= 0 && total > static_cast<uint64_t>(fileLength)))
+  if ((total >> 32) || total > static_cast<uint64_t>(fileLength))
     return fail(kTrackBadSampleCount);
 
   std::vector<uint32_t> sizes, durations;
@@ -148,7 +158,7 @@ bool AlsMp4Reader::readTrack(Mp4Box& moov, Mp4Box* meta, int64_t fileLength) {
   // Nor can its samples, which do not overlap, hold more bytes than it has.
   uint64_t bytes = 0;
   for (const uint32_t size : sizes) bytes += size;
-  if (fileLength >= 0 && bytes > static_cast<uint64_t>(fileLength)) return fail(kTrackBadSampleCount);
+  if (bytes > static_cast<uint64_t>(fileLength)) return fail(kTrackBadSampleCount);
 
   try {
     chunks_.reserve(chunkCount);
