@@ -51,6 +51,18 @@ def reports(c, w):
     c.equal(read(w.file("s2.w64")), info["data"], "Wave64 restored (forced 'oafi' record)")
 
 
+def standard_streams(c, w):
+    # The PCM side may be a standard stream: the 'oafi' record then takes the
+    # header and trailer from the spooled input.
+    info = pcm_gen.write_file(w.file("in.wav"), frames=20000, bits=16, channels=2, signal="music", trailer=9)
+    for opts in ([], ["-OAFI"]):
+        rc, _, err = w.run(opts + ["-", "std.mp4"], stdin=info["data"])
+        c.equal((rc, err), (0, b""), "standard input to MP4 %r" % opts)
+        rc, out, err = w.run(["-x", "std.mp4", "-"])
+        c.check(rc == 0 and out == info["data"], "MP4 to the standard output %r: %r" % (opts, err))
+    c.equal(sorted(temp_names(w)), [], "no spool or temporary file left")
+
+
 def delete_option(c, w):
     src = write_wav(w.file("d.wav"), frames=5000)
     original = read(src)
@@ -137,7 +149,7 @@ def interrupted(c, w):
 
 def main():
     c = Checker()
-    for part in (reports, delete_option, failures_leave_nothing, planted_link, side_by_side, interrupted):
+    for part in (reports, standard_streams, delete_option, failures_leave_nothing, planted_link, side_by_side, interrupted):
         with WorkDir() as w:
             part(c, w)
     c.done()
