@@ -76,8 +76,14 @@ def mutations(data):
         out.append(("chunk %d past the end" % i, put32(data, at + 16 + 4 * i, len(data) + 10)))
     if b"iloc" in where:
         at = where[b"iloc"]
-        for off in range(12, struct.unpack(">I", data[at:at + 4])[0], 2):
+        for off in range(12, struct.unpack(">I", data[at:at + 4])[0] - 3, 2):
             out.append(("iloc+%d" % off, put32(data, at + off, 0xFFFFFFF0)))
+
+    # The PCM header kept as an item: a changed channel count in its fmt chunk
+    # no longer describes the audio (the CRC covers only the audio).
+    fmt = data.find(b"fmt ", where[b"mdat"])
+    if b"iloc" in where and 0 < fmt < moov:
+        out.append(("header item with another channel count", data[:fmt + 10] + b"\x07" + data[fmt + 11:]))
     return out
 
 
@@ -90,6 +96,8 @@ def check(w, index, name, damaged, original, limit):
     failures = []
     if r is None:
         return ["%s: no end within %d s" % (name, TIME_LIMIT)]
+    if "channel count" in name and r.status != 2:
+        failures.append("%s: exit %d, not the header mismatch" % (name, r.status))
     if r.status == 0:
         if read(w.file(out)) != original:
             failures.append("%s: exit 0 with a different file" % name)
@@ -98,6 +106,8 @@ def check(w, index, name, damaged, original, limit):
         if not r.err.startswith("\nERROR: Unable to convert MP4 to ALS: A2MERR_"):
             failures.append("%s: exit 1 with %r" % (name, r.err))
     elif r.status == 2:
+        if "channel count" in name and "stored file header" not in r.err:
+            failures.append("%s: exit 2 with %r" % (name, r.err))
         if "DECODING ERROR" not in r.err and "is not a valid ALS file" not in r.err:
             failures.append("%s: exit 2 with %r" % (name, r.err))
     else:
