@@ -110,3 +110,14 @@ struct BlockSpan {
 
 // Block b of level l in a frame of n samples.
 BlockSpan BlockAtLevel(const FrameConfig& cfg, int level, int b, int n);
+
+// Calls visit(level, index, span) for every block of every level 0..bsLevel
+// of a frame of n samples, in the order the encoder codes them: level by
+// level, each in time order.
+template <class Visit>
+void ForEachBlock(const FrameConfig& cfg, int n, Visit&& visit) {
+  for (int l = 0; l <= cfg.bsLevel; ++l) {
+    const int count = BlocksAtLevel(cfg, l, n);
+    for (int b = 0; b < count; ++b) visit(l, b, BlockAtLevel(cfg, l, b, n));
+  }
+}

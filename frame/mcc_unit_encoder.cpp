@@ -32,15 +32,10 @@ void MultiChannelUnitEncoder::CodePosition(const FrameJob& job, int start, int n
 
 void MultiChannelUnitEncoder::Code(const FrameJob& job, BlockEncoder& blocks, std::vector<uint8_t>& out) {
   const int g = cfg_.bsLevel;
-  const int n = job.n;
   levels_.Clear(g);
-  for (int l = 0; l <= g; ++l) {
-    const int count = BlocksAtLevel(cfg_, l, n);
-    for (int b = 0; b < count; ++b) {
-      const BlockSpan s = BlockAtLevel(cfg_, l, b, n);
-      CodePosition(job, s.start, s.length, job.raFrame && b == 0, blocks);
-      levels_.Append(l, position_, nullptr);
-    }
-  }
+  ForEachBlock(cfg_, job.n, [&](int l, int b, BlockSpan s) {
+    CodePosition(job, s.start, s.length, job.raFrame && b == 0, blocks);
+    levels_.Append(l, position_, nullptr);
+  });
   levels_.EmitMerged(g, out);
 }

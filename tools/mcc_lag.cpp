@@ -66,16 +66,27 @@ int MccLag(const int32_t* master, const int32_t* slave, int n, int lagRange) {
   return BestLag(master, slave, n, std::min(lagRange, n - 3), 3, 0.0);
 }
 
+namespace {
+
+// The correlations of count lags from 3 up in both directions: fwd[m - 3] =
+// sum of a[i] b[i + m], back[m - 3] = sum of b[i] a[i + m].
+void BothDirections(const double* a, const double* b, int n, int count, std::vector<double>& work, double*& fwd,
+                    double*& back) {
+  if (work.size() < static_cast<size_t>(2 * count)) work.resize(2 * count);
+  fwd = work.data();
+  back = work.data() + count;
+  CrossCorrelations(a, b, n, 3, count, fwd);
+  CrossCorrelations(b, a, n, 3, count, back);
+}
+
+}  // namespace
+
 void MccPairLags(const double* a, const double* b, int n, int lagRange, int* ab, int* ba, std::vector<double>& work) {
   const int limit = std::min(lagRange, n);
-  const int count = std::max(limit, 0);
-  if (work.size() < static_cast<size_t>(2 * count)) work.resize(2 * count);
-  // corrBA: the sums of b[i] a[i + m] (reference a, target b, lag m;
-  // reference b, target a, lag -m); corrAB the other way round.
-  double* corrBA = work.data();
-  double* corrAB = work.data() + count;
-  CrossCorrelations(b, a, n, 3, count, corrBA);
-  CrossCorrelations(a, b, n, 3, count, corrAB);
+  // Reference a, target b: lag m correlates b[i] with a[i + m], lag -m a[i]
+  // with b[i + m]; reference b, target a the other way round.
+  double *corrAB, *corrBA;
+  BothDirections(a, b, n, std::max(limit, 0), work, corrAB, corrBA);
   double c = 0.0;
   for (int i = 0; i < n; ++i) c += b[i] * a[i];
   *ab = PickLag(corrBA, corrAB, limit, 0, c * c);
@@ -84,11 +95,7 @@ void MccPairLags(const double* a, const double* b, int n, int lagRange, int* ab,
 
 int MccLagOf(const double* master, const double* slave, int n, int lagRange, std::vector<double>& work) {
   const int limit = std::min(lagRange, n - 3);
-  const int count = std::max(limit, 0);
-  if (work.size() < static_cast<size_t>(2 * count)) work.resize(2 * count);
-  double* pos = work.data();
-  double* neg = work.data() + count;
-  CrossCorrelations(slave, master, n, 3, count, pos);
-  CrossCorrelations(master, slave, n, 3, count, neg);
+  double *pos, *neg;
+  BothDirections(slave, master, n, std::max(limit, 0), work, pos, neg);
   return PickLag(pos, neg, limit, 3, 0.0);
 }
