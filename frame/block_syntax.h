@@ -7,9 +7,11 @@
 #include "tools/mcc_entry.h"
 
 // One block of one channel: zero block (1 byte), constant block (1 byte and
-// the value), or normal block (bit-packed parameters, coefficients and
-// residual), always ending on a byte boundary. Writer and parser live side by
-// side so that each syntax element has one definition.
+// the value), or normal block (bit-packed parameters, coefficients, the
+// long-term prediction fields where the stream has them, and residual); in a
+// multi-channel frame every kind ends with the channel's entry list. Always
+// ending on a byte boundary. Writer and parser live side by side so that each
+// syntax element has one definition.
 
 // First-byte tests that tell a block's kind without parsing it.
 inline bool IsNormalBlockByte(uint8_t b) { return b >= 128; }
