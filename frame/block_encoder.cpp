@@ -18,7 +18,13 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
   try {
     lanes_.clear();
     lanes_.resize(static_cast<size_t>(std::max(lanes, 1)));
-    for (BlockInfo& info : lanes_) info.Allocate(cfg.maxOrder, std::max(len, 4));
+    own_.clear();
+    for (BlockInfo& info : lanes_) {
+      info.Allocate(cfg.maxOrder, std::max(len, 4));
+      own_.push_back(info.residual);
+    }
+    written_.clear();
+    written_.resize(lanes_.size());
     ltp_.clear();
     if (cfg.ltp) ltp_.resize(lanes_.size());
   } catch (const std::bad_alloc&) {
@@ -32,6 +38,7 @@ void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, cons
                            int mccChannel) {
   BlockInfo& info = Lane(lane);
   info.ltp = LtpParams{};
+  written_[static_cast<size_t>(lane)].valid = false;
   AnalyseBlock(analysis_, x, n, raBlock, info, scratch_);
   if (cfg_.ltp && info.blockType == kBlockNormal) TryLongTermPrediction(lane, n, raBlock, mccList, mccChannel);
 }
@@ -49,22 +56,39 @@ void BlockEncoder::TryLongTermPrediction(int lane, int n, bool raBlock, const Mc
     return bytes;
   };
   LtpChannelState& st = ltp_[static_cast<size_t>(lane)];
-  TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size);
+  if (TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size)) written_[static_cast<size_t>(lane)].valid = false;
   info.ltp = st;
 }
 
 int64_t BlockEncoder::Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
                             int mccChannel) {
+  const BlockInfo& info = Lane(lane);
+  Written& last = written_[static_cast<size_t>(lane)];
+  const bool plain = info.residual == own_[static_cast<size_t>(lane)] && (!mccList || mccList->count == 0);
+  if (plain && last.valid && last.n == n && last.raBlock == raBlock && last.list == (mccList != nullptr)) {
+    dst.Clear();
+    dst.Append(last.bytes.data(), last.bytes.size());
+    return static_cast<int64_t>(dst.size());
+  }
   dst.Clear();
   size_t cap = BlockBufferBound(cfg_, n);
   for (;;) {
-    const int64_t r = WriteBlock(cfg_, Lane(lane), n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel);
+    const int64_t r = WriteBlock(cfg_, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel);
     if (r >= 0) {
       dst.Commit(static_cast<size_t>(r));
-      return r;
+      break;
     }
     cap *= 2;
   }
+  if (plain) {
+    last.valid = true;
+    last.n = n;
+    last.raBlock = raBlock;
+    last.list = mccList != nullptr;
+    last.bytes.Clear();
+    last.bytes.Append(dst.data(), dst.size());
+  }
+  return static_cast<int64_t>(dst.size());
 }
 
 int64_t BlockEncoder::Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst) {

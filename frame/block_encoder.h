@@ -18,6 +18,16 @@
 // In a multi-channel frame every block ends with its channel's entry list:
 // the calls then take that list (mccList, for channel mccChannel), so that
 // sizes are those of the blocks as they will be written.
+//
+// A lane's block is often written more than once as it stands: sized in the
+// long-term prediction trial and written again when the tool is not kept,
+// sized with an empty entry list for the multi-channel trial and written
+// again when the channel gets no entry. Write keeps the bytes of the lane's
+// block with its own residual and no entry (an empty list or none) until the
+// next Analyse of the lane, or until the trial keeps the tool, and gives them
+// again for the same call. Whoever changes a lane's residual between
+// Analyse and Write must have restored it when it writes the lane without an
+// entry (TryMcc does: a channel without an entry gets its residual back).
 class BlockEncoder {
  public:
   // Room for `lanes` BlockInfos with residuals of the longest block. False
@@ -45,10 +55,21 @@ class BlockEncoder {
  private:
   void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
 
+  // The last bytes Write made of a lane's block with its own residual and no entry.
+  struct Written {
+    bool valid = false;
+    int n = 0;
+    bool raBlock = false;
+    bool list = false;  // with an (empty) entry list
+    ByteBuffer bytes;
+  };
+
   FrameConfig cfg_;
   AnalysisSettings analysis_;
   AnalysisScratch scratch_;
   std::vector<BlockInfo> lanes_;
   std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
+  std::vector<int32_t*> own_;         // per lane: its residual storage
+  std::vector<Written> written_;      // per lane
   ByteBuffer sized_;                  // blocks written only to be measured
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bit_writer.h"
+#include "frame/block_encoder.h"
 #include "frame/block_info.h"
 #include "frame/block_syntax.h"
 #include "frame/frame_decoder.h"
@@ -192,6 +193,55 @@ TEST(FrameTools, DecoderRefusesMultiChannelDataItCannotUndo) {
   EXPECT_EQ(DecodeZeroFrame(3, five), kDecoded) << "five entries";
   // Damaged long-term prediction codes are damage, not refused MCC data.
   EXPECT_EQ(DecodeZeroFrame(2, Lists({0, 1}), true), kDamaged);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace frame_test;
+
+// The block step hands out a lane's block again when it is written again as
+// it stands (sized in a trial, then written): the bytes are always those a
+// fresh write of the lane gives, with and without an entry list, whether the
+// long-term prediction trial kept the tool or not.
+TEST(FrameTools, BlocksWrittenAgainAreTheBytesOfAFreshWrite) {
+  StreamHeader h;
+  h.channels = 2;
+  h.frameLength = 1024;
+  h.maxOrder = 10;
+  h.ltp = true;
+  h.mcCoding = true;
+  const FrameConfig cfg = FrameConfigFromHeader(h, 1 << 20);
+  BlockEncoder blocks;
+  ASSERT_TRUE(blocks.Init(cfg, EncoderOptions(), 2));
+  MccEntryList lists[2];
+  int kept = 0, plain = 0;
+  for (Signal sig : {kPeriodic, kNoise, kMusic, kSilence}) {
+    const auto x = MakeSignal(sig, 1, 1024 + 16, 16, 3);
+    for (int n : {1024, 256, 5}) {
+      for (int lane = 0; lane < 2; ++lane) {
+        for (bool withList : {false, true}) {
+          MccResetEntries(lists, 2);
+          const MccEntryList* list = withList ? &lists[lane] : nullptr;
+          blocks.Analyse(lane, x[0].data() + 16, n, lane == 0, list, lane);
+          const BlockInfo& info = blocks.Lane(lane);
+          (info.ltp.ltpEnabled ? kept : plain)++;
+          std::vector<uint8_t> fresh(BlockBufferBound(cfg, n) + 64);
+          const int64_t size = WriteBlock(cfg, info, n, lane == 0, fresh.data(), fresh.size(), list, lane);
+          fresh.resize(static_cast<size_t>(size));
+          ByteBuffer out;
+          for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(blocks.Write(lane, n, lane == 0, out, list, lane), size);
+            EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), fresh)
+                << "signal " << sig << " n " << n << " lane " << lane << (withList ? " with list" : "");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(plain, 0);
 }
 
 }  // namespace
