@@ -96,11 +96,8 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
 
   ctx.playingTime = PlayingTime(format);
-  if (ctx.verbose) {
-    int64_t pcmSize = 0, alsSize = 0;
-    enc.GetFileSizes(pcmSize, alsSize);
-    PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
-  }
+  enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
+  if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
     const int k = VerifyEncoding(ctx, enc);

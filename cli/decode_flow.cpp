@@ -9,6 +9,7 @@
 #include "cli/progress.h"
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
+#include "cli/result_line.h"
 #include "cli/run_end.h"
 #include "cli/run_start.h"
 #include "cli/stream_report.h"
@@ -22,7 +23,7 @@ int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContex
   if (frames < 0) return frames;
   if (frames > 0) {
     std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", ctx.input.c_str());
-    std::printf("\nPCM file: %s\n", ctx.output.c_str());
+    std::printf("\nPCM file: %s\n", ctx.test ? "none (test)" : ctx.output.c_str());
     std::printf("\nDecoding...   0%%");
     std::fflush(stdout);
     ProgressDisplay progress(frames, stdout);
@@ -35,9 +36,34 @@ int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContex
   return dec.CrcMismatch() ? 1 : 0;
 }
 
-}  // namespace
+// The CRC verdict of a decoding that went through: verbose, the status line;
+// quiet, the message of a mismatch. True for a mismatch.
+bool ReportVerdict(const RunContext& ctx, int64_t result, const CodecProperties& props) {
+  const bool mismatch = result == 1;
+  if (ctx.verbose) {
+    PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
+  } else if (mismatch && props.crcEnabled) {
+    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", ctx.input.c_str());
+  }
+  return mismatch;
+}
 
-int RunDecoding(RunContext& ctx) {
+// --test: the whole stream decoded and its CRC checked, without an output.
+int TestStream(RunContext& ctx, AlsDecoder& dec, AlsMp4Options& opts, const AudioFormat& format,
+               const CodecProperties& props) {
+  ctx.alsBytes = FileBytes(ctx.inputPath);
+  ctx.pcmBytes = RestoredPcmBytes(format);
+  const int64_t result = ctx.verbose ? DecodeWithProgress(dec, opts, ctx) : dec.DecodeFile(opts);
+  dec.CloseFiles();
+  if (result < 0) {
+    std::fflush(stdout);
+    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
+  }
+  if (!props.crcEnabled) ctx.verdict = "ok (no CRC to check)";
+  return FinishRun(ctx, ReportVerdict(ctx, result, props) ? 1 : 0);
+}
+
+int DecodeRun(RunContext& ctx) {
   AlsDecoder dec;
   AlsMp4Options opts;
   if (ctx.singleFile && !IsCompressedFileName(ctx.input)) {
@@ -48,10 +74,7 @@ int RunDecoding(RunContext& ctx) {
   if (const int refused = CheckMp4Run(ctx)) return refused;
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
-  if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
-    return 1;
-  }
+  if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) return ReportOpenForReading(ctx.input, ctx.inputPath);
   AudioFormat format;
   CodecProperties props;
   if (dec.ReadHeader(format, props, opts) != 0) {
@@ -70,7 +93,9 @@ int RunDecoding(RunContext& ctx) {
     }
   }
 
-  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, format.fileType);
+  if (ctx.test) return TestStream(ctx, dec, opts, format, props);
+
+  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, dec.RestoredFileType());
   if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
     return refused;
@@ -88,11 +113,21 @@ int RunDecoding(RunContext& ctx) {
     std::fflush(stdout);
     return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
   }
-  const bool mismatch = result == 1;
-  if (ctx.verbose) {
-    PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
-  } else if (mismatch && props.crcEnabled) {
-    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", ctx.input.c_str());
+  ctx.alsBytes = FileBytes(ctx.inputPath);
+  ctx.pcmBytes = RestoredPcmBytes(format);
+  return FinishRun(ctx, ReportVerdict(ctx, result, props) ? 1 : 0);
+}
+
+}  // namespace
+
+int RunDecoding(RunContext& ctx) {
+  if (ctx.test) {
+    // A test writes nothing, so it has no output and never deletes its input.
+    ctx.output.clear();
+    ctx.outputIsStd = false;
+    ctx.deleteInput = false;
   }
-  return FinishRun(ctx, mismatch ? 1 : 0);
+  const int status = DecodeRun(ctx);
+  // A test is passed or failed: every failure is the same verdict.
+  return ctx.test && status != 0 ? 2 : status;
 }

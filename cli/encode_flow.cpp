@@ -5,6 +5,7 @@
 #include "als/als_encoder.h"
 #include "cli/compress_steps.h"
 #include "cli/encoding_options.h"
+#include "cli/failure_report.h"
 #include "cli/mp4_runs.h"
 #include "cli/output_name.h"
 #include "cli/reports.h"
@@ -20,16 +21,11 @@ int RunEncoding(RunContext& ctx) {
   if (const int refused = CheckMp4Run(ctx)) return refused;
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
-  if (enc.OpenInput(ctx.inputPath.c_str()) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
-    return 1;
-  }
+  if (enc.OpenInput(ctx.inputPath.c_str()) != 0) return ReportOpenForReading(ctx.input, ctx.inputPath);
   if (HasOption(ctx.args, "-R")) ApplyRawFormatOptions(ctx.args, enc);
   AudioFormat format;
-  if (enc.AnalyseInput(format) != 0) {
-    std::fprintf(stderr, "\nFile type of %s is not supported!\n", ctx.input.c_str());
-    return 2;
-  }
+  if (enc.AnalyseInput(format) != 0) return ReportUnsupportedInput(ctx.input, enc.InputNotes());
+  if (enc.InputNotes().dataPastEnd) WarnDataPastEnd(ctx.input, enc.InputNotes(), format.samples);
   if (ctx.infoOnly) {
     PrintPcmProperties(stdout, ctx.input.c_str(), format);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Deterministic PCM test files: WAVE (plain or WAVE_FORMAT_EXTENSIBLE format
-chunk), AIFF, Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
+chunk), AIFF, AIFF-C (NONE, sowt, fl32/FL32 or any other compression type
+named), Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
 32-bit integer or 32-bit float samples; any channel count and rate; a choice
 of signals; optional extra chunks in front of the audio and behind it.
 
@@ -27,7 +28,9 @@ import struct
 import sys
 
 SIGNALS = ("silence", "dc", "square", "noise", "sweep", "identical", "music")
-CONTAINERS = ("wav", "wavex", "aiff", "w64", "rf64", "raw")
+CONTAINERS = ("wav", "wavex", "aiff", "aifc", "w64", "rf64", "raw")
+# Names an AIFF-C writer gives its compression types (any other type gets "").
+AIFC_NAMES = {b"NONE": b"not compressed", b"sowt": b"", b"fl32": b"32-bit floating point", b"FL32": b"Float32"}
 BITS = (8, 16, 20, 24, 32)
 
 # ---------------------------------------------------------------- signals
@@ -216,7 +219,7 @@ def filler(n, seed):
 
 
 def build(container, audio, channels, rate, bits, floating=False, frames=0, extra=0, trailer=0,
-          raw_header=0, raw_trailer=0):
+          raw_header=0, raw_trailer=0, compression=b"NONE"):
     """The file bytes and the offsets a parser should find:
     dict(data=bytes, header_size=..., trailer_size=...)."""
     width = (bits + 7) // 8
@@ -237,7 +240,7 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         data = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
     elif container == "aiff":
         if floating:
-            raise ValueError("AIFF holds integer samples only")
+            raise ValueError("AIFF holds integer samples only (AIFF-C: fl32)")
         body = aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate))
         if extra:
             body += aiff_chunk(b"NAME", extra_bytes)
@@ -247,6 +250,21 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         if trailer:
             body += aiff_chunk(b"ANNO", trailer_bytes)
         data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFF" + body
+    elif container == "aifc":
+        # FVER first, as AIFF-C writers put it; COMM ends with the compression
+        # type and its name, a Pascal string padded to an even length.
+        name = AIFC_NAMES.get(compression, b"")
+        pstring = bytes([len(name)]) + name + (b"\0" if (len(name) + 1) & 1 else b"")
+        body = aiff_chunk(b"FVER", struct.pack(">I", 0xA2805140))
+        body += aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate) + compression + pstring)
+        if extra:
+            body += aiff_chunk(b"NAME", extra_bytes)
+        body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
+        header_size = 12 + len(body)
+        body += audio + (b"\0" if len(audio) & 1 else b"")
+        if trailer:
+            body += aiff_chunk(b"ANNO", trailer_bytes)
+        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFC" + body
     elif container == "w64":
         body = w64_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, False))
         if extra:
@@ -278,13 +296,17 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
 
 def container_for(path):
     ext = os.path.splitext(path)[1].lower()
-    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".w64": "w64", ".rf64": "rf64",
+    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".aifc": "aifc", ".w64": "w64", ".rf64": "rf64",
             ".raw": "raw", ".pcm": "raw"}.get(ext, "wav")
 
 
 def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, channels=2, signal="music",
-             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0):
-    """Makes a file in memory; returns the dict of build() plus the format."""
+             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0,
+             compression=b"NONE"):
+    """Makes a file in memory; returns the dict of build() plus the format.
+    compression: the AIFF-C type (fl32 and FL32 make float samples)."""
+    if container == "aifc" and compression in (b"fl32", b"FL32"):
+        floating = True
     if floating:
         bits = 32
     if bits not in BITS:
@@ -298,12 +320,15 @@ def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, cha
     width = (bits + 7) // 8
     if container == "aiff":
         msb, signed8 = True, True
+    elif container == "aifc":
+        msb, signed8 = compression != b"sowt", True
     elif container == "raw":
         msb, signed8 = msb_first, False
     else:
         msb, signed8 = False, False
     audio = pack_samples(ints, width, msb, signed8)
-    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer)
+    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer,
+                 compression)
     info.update(container=container, frames=frames, channels=channels, rate=rate, bits=bits, width=width,
                 floating=floating, msb_first=msb, audio=audio)
     return info
