@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/arguments.h"
+#include "cli/batch_run.h"
 #include "cli/closed_pipe.h"
 #include "cli/decode_flow.h"
 #include "cli/encode_flow.h"
@@ -28,6 +29,7 @@ int RunOrvane(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
+  if (HasOption(ctx.args, kBatchOption)) return RunBatch(ctx.args);
   if (names.action == ArgAction::kUsage) {
     PrintUsage(stderr);
     return 1;
