@@ -238,10 +238,18 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         if trailer:
             body += riff_chunk(b"id3 ", trailer_bytes)
         data = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
-    elif container == "aiff":
-        if floating:
+    elif container in ("aiff", "aifc"):
+        if floating and container == "aiff":
             raise ValueError("AIFF holds integer samples only (AIFF-C: fl32)")
-        body = aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate))
+        comm = struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate)
+        body = b""
+        if container == "aifc":
+            # FVER first, as AIFF-C writers put it; COMM ends with the compression
+            # type and its name, a Pascal string padded to an even length.
+            name = AIFC_NAMES.get(compression, b"")
+            comm += compression + bytes([len(name)]) + name + (b"\0" if (len(name) + 1) & 1 else b"")
+            body = aiff_chunk(b"FVER", struct.pack(">I", 0xA2805140))
+        body += aiff_chunk(b"COMM", comm)
         if extra:
             body += aiff_chunk(b"NAME", extra_bytes)
         body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
@@ -249,22 +257,7 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         body += audio + (b"\0" if len(audio) & 1 else b"")
         if trailer:
             body += aiff_chunk(b"ANNO", trailer_bytes)
-        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFF" + body
-    elif container == "aifc":
-        # FVER first, as AIFF-C writers put it; COMM ends with the compression
-        # type and its name, a Pascal string padded to an even length.
-        name = AIFC_NAMES.get(compression, b"")
-        pstring = bytes([len(name)]) + name + (b"\0" if (len(name) + 1) & 1 else b"")
-        body = aiff_chunk(b"FVER", struct.pack(">I", 0xA2805140))
-        body += aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate) + compression + pstring)
-        if extra:
-            body += aiff_chunk(b"NAME", extra_bytes)
-        body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
-        header_size = 12 + len(body)
-        body += audio + (b"\0" if len(audio) & 1 else b"")
-        if trailer:
-            body += aiff_chunk(b"ANNO", trailer_bytes)
-        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFC" + body
+        data = b"FORM" + struct.pack(">I", 4 + len(body)) + (b"AIFF" if container == "aiff" else b"AIFC") + body
     elif container == "w64":
         body = w64_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, False))
         if extra:
