@@ -27,8 +27,8 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
   char buf[1 << 14];
   struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
-  int open = 2;
-  while (open > 0) {
+  int openPipes = 2;
+  while (openPipes > 0) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -40,7 +40,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
         sinks[i]->append(buf, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         fds[i].fd = -1;  // poll ignores negative descriptors
-        --open;
+        --openPipes;
       }
     }
   }
