@@ -46,8 +46,8 @@ float GainFromMantissa(uint32_t value) {
 
 }  // namespace
 
-bool ParseFloatOptions(const ArgList& args, FloatOptions& out) {
-  out = FloatOptions();
+bool ParseFloatOptions(const ArgList& args, FloatArguments& out) {
+  out = FloatArguments();
   const size_t i = FindPrefixed(args, "-f");
   if (i == 0) return true;
   int f = 0;
