@@ -86,7 +86,9 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
     samples_ = h_.samples;
   }
   // Tools this decoder cannot undo yet, and sample widths no PCM file has.
-  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
+  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.resolution > 32) return 1;
+  // Float samples are 32-bit words.
+  if (h_.floating && h_.resolution != 32) return 1;
 
   if (h_.chanConfig) {
     uint8_t info[2];
@@ -158,6 +160,7 @@ bool AlsDecoder::AllocateBuffers() {
     stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);
     staging_.assign(static_cast<size_t>(h_.channels * bps * stagingFrames_), 0);
     writePtrs_.assign(h_.channels, nullptr);
+    if (h_.floating) floatPtrs_.assign(h_.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
   }

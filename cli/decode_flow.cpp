@@ -86,7 +86,7 @@ int RunDecoding(RunContext& ctx) {
   if (dec.CloseFiles() != 0 && result >= 0) result = -2;
   if (result < 0) {
     std::fflush(stdout);
-    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
+    return ReportDecodingFailure(dec, ctx.input, ctx.output);
   }
   const bool mismatch = result == 1;
   if (ctx.verbose) {

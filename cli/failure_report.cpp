@@ -31,3 +31,10 @@ int ReportDecodingFailure(CodecFailure why, const std::string& input, const std:
       return ReportWriteFailure(output);
   }
 }
+
+int ReportDecodingFailure(const AlsDecoder& dec, const std::string& input, const std::string& output) {
+  if (dec.Failure() != CodecFailure::kFloatSection) return ReportDecodingFailure(dec.Failure(), input, output);
+  std::fputs(dec.FloatFailureText().c_str(), stdout);
+  std::fflush(stdout);
+  return 1;
+}

@@ -87,6 +87,22 @@ TEST(HeaderReader, FillsFormatAndProperties) {
   EXPECT_EQ(d.PrepareDecoding(AlsMp4Options()), 0);
 }
 
+TEST(HeaderReader, FloatStreamsCodeTwentyFourBitIntegerParts) {
+  StreamHeader h = Plain();
+  h.floating = true;
+  h.resolution = 32;
+  const std::string path = TempPath("s.als");
+  WriteFile(path, Pack(h, {0, 0, 0, 0}));
+  AlsDecoder d;
+  ASSERT_EQ(d.OpenInput(path.c_str(), false), 0);
+  AudioFormat f;
+  CodecProperties p;
+  ASSERT_EQ(d.ReadHeader(f, p, AlsMp4Options()), 0);
+  EXPECT_EQ(f.floating, 1);
+  EXPECT_EQ(f.resolution, 32);
+  EXPECT_EQ(f.intResolution, 24);
+}
+
 TEST(HeaderReader, RefusesInvalidStreams) {
   struct Case {
     const char* what;
@@ -100,7 +116,8 @@ TEST(HeaderReader, RefusesInvalidStreams) {
       {"LTP", [](StreamHeader& h) { h.ltp = true; }, {0, 0, 0, 0}},
       {"MCC", [](StreamHeader& h) { h.mcCoding = true; }, {0, 0, 0, 0}},
       {"RLS-LMS", [](StreamHeader& h) { h.rlsLms = true; }, {0, 0, 0, 0}},
-      {"floating", [](StreamHeader& h) { h.floating = true; }, {0, 0, 0, 0}},
+      {"float samples that are not 32-bit words", [](StreamHeader& h) { h.floating = true; h.resolution = 24; },
+       {0, 0, 0, 0}},
       {"channel table repeats", [](StreamHeader& h) { h.channels = 4; h.chanSort = true; h.chanPos = {0, 1, 1, 3}; },
        {0, 0, 0, 0}},
       // Hostile sizes: a frame costs at least a byte per channel, the PCM
