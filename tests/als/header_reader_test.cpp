@@ -37,14 +37,17 @@ std::vector<uint8_t> Pack(const StreamHeader& h, const std::vector<uint8_t>& tai
   return v;
 }
 
-int ReadHeaderOf(const std::vector<uint8_t>& stream, bool fromMp4 = false, const AlsMp4Options& opts = {}) {
+int ReadHeaderOf(const std::vector<uint8_t>& stream, bool fromMp4 = false, const AlsMp4Options& opts = {},
+                 AudioFormat* format = nullptr) {
   const std::string path = TempPath("s.als");
   WriteFile(path, stream);
   AlsDecoder d;
   EXPECT_EQ(d.OpenInput(path.c_str(), fromMp4), 0);
   AudioFormat f;
   CodecProperties p;
-  return d.ReadHeader(f, p, opts);
+  const int rc = d.ReadHeader(f, p, opts);
+  if (format) *format = f;
+  return rc;
 }
 
 TEST(HeaderReader, FillsFormatAndProperties) {
@@ -91,13 +94,8 @@ TEST(HeaderReader, FloatStreamsCodeTwentyFourBitIntegerParts) {
   StreamHeader h = Plain();
   h.floating = true;
   h.resolution = 32;
-  const std::string path = TempPath("s.als");
-  WriteFile(path, Pack(h, {0, 0, 0, 0}));
-  AlsDecoder d;
-  ASSERT_EQ(d.OpenInput(path.c_str(), false), 0);
   AudioFormat f;
-  CodecProperties p;
-  ASSERT_EQ(d.ReadHeader(f, p, AlsMp4Options()), 0);
+  ASSERT_EQ(ReadHeaderOf(Pack(h, {0, 0, 0, 0}), false, {}, &f), 0);
   EXPECT_EQ(f.floating, 1);
   EXPECT_EQ(f.resolution, 32);
   EXPECT_EQ(f.intResolution, 24);
