@@ -8,6 +8,8 @@
 
 AlsDecoder::~AlsDecoder() { CloseFiles(); }
 
+std::string AlsDecoder::FloatFailureText() const { return FloatErrorText(coder_.FloatFailure()); }
+
 int AlsDecoder::OpenInput(const char* path, bool fromMp4) {
   fromMp4_ = fromMp4;
   return OpenOwned(in_, inOwned_, path, false);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "als/als_mp4_options.h"
@@ -51,6 +52,9 @@ class AlsDecoder {
 
   // Why the first failed step failed; kNone while nothing has failed.
   CodecFailure Failure() const { return failure_; }
+  // After kFloatSection: the line the run prints on the standard output
+  // before it ends with exit status 1, " ERR(produced,expected)\n".
+  std::string FloatFailureText() const;
 
   const StreamHeader& Header() const { return h_; }
   int64_t Frames() const { return frames_; }
@@ -58,6 +62,7 @@ class AlsDecoder {
 
  private:
   bool CheckAgainstFileLength() const;
+  bool OutsideHeaderMatches(const AlsMp4Options& opts);
   bool AllocateBuffers();
   // Keeps the first failure's cause; returns `code` for the caller to return.
   int64_t Fail(CodecFailure why, int64_t code) {
@@ -99,4 +104,5 @@ class AlsDecoder {
   std::vector<uint8_t> staging_;             // a slice of PCM bytes
   int64_t stagingFrames_ = 1;                // sample frames per slice
   std::vector<const int32_t*> writePtrs_;    // output channel j -> its coded channel's samples
+  std::vector<const uint32_t*> floatPtrs_;   // float streams: output channel j -> its coded channel's words
 };

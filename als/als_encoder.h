@@ -6,6 +6,7 @@
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
 #include "frame/frame_config.h"
+#include "frame/float_stage.h"
 #include "frame/frame_encoder.h"
 #include "frame/frame_job.h"
 #include "io/audio_file.h"
@@ -90,6 +91,8 @@ class AlsEncoder {
   // - ReadFrame fills a job with the next frame: its PCM samples in coded
   //   channel order with the prediction history in front, its index and
   //   random-access flag; it updates the CRC. Frames are read in order.
+  //   Float samples are split here, frame after frame (float_stage.h): the
+  //   job gets their integer parts and the frame's float section.
   // - CodeFrame codes a job with this encoder's FrameEncoder (or any
   //   FrameEncoder set up by InitFrameEncoder).
   // - WriteFrame writes a coded job, keeping the random-access unit sizes
@@ -160,4 +163,10 @@ class AlsEncoder {
   std::vector<uint8_t> staging_;     // a slice of PCM bytes
   int64_t stagingFrames_ = 1;        // sample frames per slice
   std::vector<int32_t*> readPtrs_;   // input channel j -> its coded channel's buffer
+  // Float input: the read stage's float step, the frame's float samples
+  // (coded channel c at c * bufferLength) and their pointers.
+  FloatStage floatStage_;
+  std::vector<uint32_t> floatWords_;
+  std::vector<uint32_t*> floatReadPtrs_;      // input channel j -> its coded channel's words
+  std::vector<uint32_t*> floatFrame_;         // coded channel c -> its words
 };

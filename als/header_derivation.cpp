@@ -57,10 +57,9 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.samples = FitsSizeField(s.samples) ? static_cast<uint32_t>(s.samples) : kKeptOutside;
   h.channels = static_cast<uint32_t>(C);
   h.fileType = (s.fileType >= 1 && s.fileType <= 3) ? static_cast<uint8_t>(s.fileType) : 0;
-  h.resolution = s.resolution;
-  // Float coding is not available yet: float input is carried as its 32-bit
-  // patterns, coded as integers, which restores it exactly.
-  h.floating = false;
+  // Float samples are always 32 bits; their integer parts are coded with 24.
+  h.floating = s.Floating();
+  h.resolution = h.floating ? 32 : s.resolution;
   h.msbFirst = s.msbFirst;
   h.frameLength = static_cast<uint32_t>(N);
   h.randomAccess = static_cast<uint8_t>(d.raDistance);

@@ -86,7 +86,9 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
     samples_ = h_.samples;
   }
   // Tools this decoder cannot undo yet, and sample widths no PCM file has.
-  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
+  if (h_.ltp || h_.mcCoding || h_.rlsLms || h_.resolution > 32) return 1;
+  // Float samples are 32-bit words.
+  if (h_.floating && h_.resolution != 32) return 1;
 
   if (h_.chanConfig) {
     uint8_t info[2];
@@ -158,10 +160,24 @@ bool AlsDecoder::AllocateBuffers() {
     stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);
     staging_.assign(static_cast<size_t>(h_.channels * bps * stagingFrames_), 0);
     writePtrs_.assign(h_.channels, nullptr);
+    if (h_.floating) floatPtrs_.assign(h_.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
+}
+
+// The PCM header an MP4 file keeps outside the stream is checked as a stored
+// one is: a damaged or misplaced item would otherwise pass the CRC.
+bool AlsDecoder::OutsideHeaderMatches(const AlsMp4Options& opts) {
+  if (opts.headerSize == 0 || opts.headerSize >= kKeptOutside || !FitsInt64(opts.headerOffset)) return true;
+  AudioFile* src = nullptr;
+  if (OpenAudioFileForReading(opts.sourcePath.c_str(), &src) != 0) return true;  // the copy reports it
+  StreamHeader outside = h_;
+  outside.headerSize = static_cast<uint32_t>(opts.headerSize);
+  const bool ok = StoredHeaderMatches(src, static_cast<int64_t>(opts.headerOffset), outside, samples_, copy_);
+  CloseAudioFile(src);
+  return ok;
 }
 
 int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
@@ -181,6 +197,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (h_.headerSize != kKeptOutside && h_.trailerSize != kKeptOutside &&
       !StoredHeaderMatches(in_, headerEnd_, h_, samples_, copy_))
     return Fail(CodecFailure::kHeaderMismatch, -2);
+  if (h_.headerSize == kKeptOutside && !OutsideHeaderMatches(opts)) return Fail(CodecFailure::kHeaderMismatch, -2);
   if (SeekAudioFile(in_, headerEnd_, 0) != 0) return Fail(invalid, -2);
   if (h_.headerSize == kKeptOutside) {
     if (out_) {

@@ -47,8 +47,6 @@ BatchPlan PlanBatch(const ArgList& args) {
   const int files = plan.inputs.empty() ? 1 : static_cast<int>(std::min<size_t>(plan.inputs.size(), kMaxJobs));
   plan.jobs = std::min(budget, files);
   plan.threadsPerFile = std::max(1, budget / plan.jobs);
-  plan.mp4 = HasOption(args, "-MP4") != 0;
-  plan.extract = HasOption(args, "-x") || HasOption(args, kTestOption);
   return plan;
 }
 

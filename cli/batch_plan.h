@@ -13,8 +13,6 @@ struct BatchPlan {
   bool standardStream = false;       // "-" was given: refused in batch mode
   int jobs = 1;                      // files run at once
   int threadsPerFile = 1;            // the rest of the job budget, for each file's run
-  bool mp4 = false;                  // -MP4 given
-  bool extract = false;              // -x or --test
 };
 
 // Divides the arguments. The options passed on leave out --batch, -j# (each

@@ -19,7 +19,6 @@
 #include "cli/closed_pipe.h"
 #include "cli/help_text.h"
 #include "cli/job_count.h"
-#include "cli/output_name.h"
 #include "cli/program_options.h"
 
 namespace {
@@ -141,8 +140,6 @@ int RunBatch(const ArgList& args) {
 
   BatchReport report;
   std::atomic<size_t> next{0};
-  // MP4 runs share one fixed temporary file in the current folder: one at a time.
-  std::mutex mp4Runs;
   auto worker = [&](int slot) {
     for (size_t i; !g_stopSignal && (i = next++) < plan.inputs.size();) {
       const std::string& input = plan.inputs[i];
@@ -153,8 +150,6 @@ int RunBatch(const ArgList& args) {
                            1);
         continue;
       }
-      std::unique_lock<std::mutex> serial(mp4Runs, std::defer_lock);
-      if (IsMp4Run(plan.mp4, plan.extract, true, input, "")) serial.lock();
       report.FileDone(input, RunChild(FileRunArguments(program, plan, input), &g_running[slot], &g_stopSignal));
     }
   };

@@ -57,7 +57,7 @@ int TestStream(RunContext& ctx, AlsDecoder& dec, AlsMp4Options& opts, const Audi
   dec.CloseFiles();
   if (result < 0) {
     std::fflush(stdout);
-    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
+    return ReportDecodingFailure(dec, ctx.input, ctx.output);
   }
   if (!props.crcEnabled) ctx.verdict = "ok (no CRC to check)";
   return FinishRun(ctx, ReportVerdict(ctx, result, props) ? 1 : 0);
@@ -71,10 +71,16 @@ int DecodeRun(RunContext& ctx) {
     return 2;
   }
   ctx.mp4 = IsMp4Run(ctx.mp4, true, ctx.singleFile, ctx.input, ctx.output);
-  if (const int refused = CheckMp4Run(ctx)) return refused;
+  // MP4 mode: the MP4 file is converted into a temporary bare stream first,
+  // and that is decoded.
+  if (ctx.mp4) {
+    if (const int failed = ConvertMp4Input(ctx, opts)) return failed;
+  }
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
-  if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) return ReportOpenForReading(ctx.input, ctx.inputPath);
+  const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.inputPath;
+  if (dec.OpenInput(streamFile.c_str(), ctx.mp4) != 0)
+    return ReportOpenForReading(ctx.mp4 ? streamFile : ctx.input, streamFile);
   AudioFormat format;
   CodecProperties props;
   if (dec.ReadHeader(format, props, opts) != 0) {
@@ -95,7 +101,12 @@ int DecodeRun(RunContext& ctx) {
 
   if (ctx.test) return TestStream(ctx, dec, opts, format, props);
 
-  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, dec.RestoredFileType());
+  if (ctx.singleFile) {
+    // A stream of file type 0 may restore a Wave64 or RF64 file.
+    AudioFormat restored = format;
+    restored.fileType = static_cast<uint8_t>(dec.RestoredFileType());
+    ctx.output = DecodeOutputName(ctx.input, DecodedFileType(ctx, restored, opts));
+  }
   if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
     return refused;
@@ -111,7 +122,7 @@ int DecodeRun(RunContext& ctx) {
   if (dec.CloseFiles() != 0 && result >= 0) result = -2;
   if (result < 0) {
     std::fflush(stdout);
-    return ReportDecodingFailure(dec.Failure(), ctx.input, ctx.output);
+    return ReportDecodingFailure(dec, ctx.input, ctx.output);
   }
   ctx.alsBytes = FileBytes(ctx.inputPath);
   ctx.pcmBytes = RestoredPcmBytes(format);

@@ -6,7 +6,6 @@
 #include "cli/compress_steps.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
-#include "cli/mp4_runs.h"
 #include "cli/output_name.h"
 #include "cli/reports.h"
 #include "cli/run_start.h"
@@ -18,7 +17,6 @@ int RunEncoding(RunContext& ctx) {
     return 2;
   }
   ctx.mp4 = IsMp4Run(ctx.mp4, false, ctx.singleFile, ctx.input, ctx.output);
-  if (const int refused = CheckMp4Run(ctx)) return refused;
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
   if (enc.OpenInput(ctx.inputPath.c_str()) != 0) return ReportOpenForReading(ctx.input, ctx.inputPath);

@@ -60,7 +60,7 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
     frameLength = enc.SetFrameLength(out.frameLength);
   }
 
-  FloatOptions fo;
+  FloatArguments fo;
   if (!ParseFloatOptions(args, fo)) return false;
   enc.SetAcf(fo.acfMode, fo.acfGain);
   enc.SetMlz(fo.mlz == 1);

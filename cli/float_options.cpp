@@ -53,8 +53,8 @@ size_t FloatGainIndex(const ArgList& args) {
   return i + 1 < args.size() ? i + 1 : 0;
 }
 
-bool ParseFloatOptions(const ArgList& args, FloatOptions& out) {
-  out = FloatOptions();
+bool ParseFloatOptions(const ArgList& args, FloatArguments& out) {
+  out = FloatArguments();
   const size_t i = FindPrefixed(args, "-f");
   if (i == 0) return true;
   int f = 0;

@@ -22,6 +22,8 @@ struct FrameConfig {
   int coefTable = 0;
   bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
   bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
+  bool floating = false;      // float samples: the channels hold integer parts, and every frame ends with
+                              // its float section (a 32-bit big-endian byte count, then the bytes)
 };
 
 // What the encoder decides beyond the header.

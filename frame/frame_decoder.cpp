@@ -4,9 +4,11 @@
 #include <new>
 
 #include "core/bs_info.h"
+#include "float/float_coder.h"
 #include "frame/block_decoder.h"
 #include "frame/channel_buffers.h"
 #include "frame/frame_layout.h"
+#include "io/byte_order.h"
 #include "io/input_window.h"
 
 namespace {
@@ -29,6 +31,14 @@ struct FrameDecoder::State {
   FrameConfig cfg;
   ChannelBuffers buffers;
   BlockDecoder blocks;
+  // Float streams: the float state carried from frame to frame, and the
+  // frame's float samples, channel c at c * wordStride.
+  FloatCoder floats;
+  std::vector<uint32_t> words;
+  size_t wordStride = 0;
+  std::vector<const int32_t*> parts;
+  std::vector<uint32_t*> wordPtrs;
+  FloatStatus floatStatus;
 
   // False when the stream ends inside the field.
   bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
@@ -40,6 +50,10 @@ struct FrameDecoder::State {
   }
 
   bool DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  // The float section behind the channel data, and the float samples: 0, 1
+  // for a section that runs past the stream or past its own bytes, or
+  // kFloatSectionFailed.
+  int DecodeFloat(InputWindow& in, int n, bool ra);
   // Each false at the first field that needs bytes the stream does not have.
   bool DecodeOrdinary(InputWindow& in, int n, bool ra);
   bool DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
@@ -126,6 +140,22 @@ bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int 
   return false;
 }
 
+int FrameDecoder::State::DecodeFloat(InputWindow& in, int n, bool ra) {
+  if (in.Ensure(4) < 4) return 1;
+  const uint32_t count = LoadU32BE(in.Data());
+  in.Consume(4);
+  if (in.Ensure(count) < count) return 1;
+  const FloatStatus st = floats.ReadSection(in.Data(), count, parts.data(), n, ra);
+  in.Consume(count);
+  if (!st.ok) {
+    floatStatus = st;
+    return kFloatSectionFailed;
+  }
+  if (st.overrun) return 1;
+  floats.Reconstruct(parts.data(), wordPtrs.data());
+  return 0;
+}
+
 FrameDecoder::FrameDecoder() = default;
 FrameDecoder::~FrameDecoder() = default;
 
@@ -137,6 +167,15 @@ bool FrameDecoder::Init(const FrameConfig& config) {
     s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
     if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
+    if (config.floating) {
+      s->floats.Init(config.channels, static_cast<int>(len));
+      s->wordStride = len;
+      s->words.assign(static_cast<size_t>(config.channels) * len, 0);
+      for (int c = 0; c < config.channels; ++c) {
+        s->parts.push_back(s->buffers.Channel(c));
+        s->wordPtrs.push_back(s->words.data() + static_cast<size_t>(c) * len);
+      }
+    }
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {
@@ -155,7 +194,10 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     in.Consume(1);
   }
   if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
-  // Floating-point streams: the frame's float section follows here.
+  if (s.cfg.floating) {
+    const int rc = s.DecodeFloat(in, n, raFrame);
+    if (rc != 0) return rc;
+  }
   s.buffers.KeepHistory(n);
   return 0;
 }
@@ -163,3 +205,7 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
 const int32_t* FrameDecoder::ChannelData(int c) const {
   return s_->buffers.Channel(c);
 }
+
+const uint32_t* FrameDecoder::FloatData(int c) const { return s_->words.data() + static_cast<size_t>(c) * s_->wordStride; }
+
+FloatStatus FrameDecoder::FloatFailure() const { return s_ ? s_->floatStatus : FloatStatus(); }

@@ -7,6 +7,20 @@
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
 #include "frame/unit_encoder.h"
+#include "io/byte_order.h"
+
+namespace {
+
+// The float section behind the channel data: its byte count in 32 bits,
+// big-endian, then the bytes.
+void AppendFloatSection(const std::vector<uint8_t>& section, std::vector<uint8_t>& out) {
+  uint8_t count[4];
+  StoreU32BE(count, static_cast<uint32_t>(section.size()));
+  out.insert(out.end(), count, count + 4);
+  out.insert(out.end(), section.begin(), section.end());
+}
+
+}  // namespace
 
 struct FrameEncoder::State {
   explicit State(const FrameConfig& config) : cfg(config), ordinary(config) {}
@@ -20,6 +34,10 @@ struct FrameEncoder::State {
   // Appends the job's channel data in the given layout; false when the
   // layout cannot be coded.
   bool CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out);
+  // Appends the job's channel data in the layout the stream gives the frame
+  // (the smaller of two, behind its js_switch byte); false when it cannot be
+  // coded.
+  bool CodeChannelData(const FrameJob& job, std::vector<uint8_t>& out);
   void CodeOrdinary(const FrameJob& job, std::vector<uint8_t>& out);
 };
 
@@ -56,6 +74,23 @@ bool FrameEncoder::State::CodeLayout(FrameLayout layout, const FrameJob& job, st
   return false;
 }
 
+bool FrameEncoder::State::CodeChannelData(const FrameJob& job, std::vector<uint8_t>& out) {
+  FrameLayout layouts[2];
+  const int count = CandidateLayouts(cfg, layouts);
+  if (count == 1 && !HasJsSwitch(cfg)) return CodeLayout(layouts[0], job, out);
+  // Two-methods mode: the frame is coded in each layout and the smaller is
+  // kept (a tie keeps the later one), behind its js_switch byte.
+  out.push_back(JsSwitchFor(layouts[0]));
+  if (!CodeLayout(layouts[0], job, out)) return false;
+  for (int i = 1; i < count; ++i) {
+    candidate.clear();
+    candidate.push_back(JsSwitchFor(layouts[i]));
+    if (!CodeLayout(layouts[i], job, candidate)) return false;
+    if (candidate.size() <= out.size()) out.swap(candidate);
+  }
+  return true;
+}
+
 FrameEncoder::FrameEncoder() = default;
 FrameEncoder::~FrameEncoder() = default;
 
@@ -81,23 +116,12 @@ int FrameEncoder::Code(FrameJob& job) {
   State& s = *s_;
   std::vector<uint8_t>& out = job.bytes;
   out.clear();
-  // Floating-point streams: the float analysis turns the job's samples into
-  // integer parts before the channel data is coded, and the frame's float
-  // section is appended after it.
   try {
-    FrameLayout layouts[2];
-    const int count = CandidateLayouts(s.cfg, layouts);
-    if (count == 1 && !HasJsSwitch(s.cfg)) return s.CodeLayout(layouts[0], job, out) ? 0 : 1;
-    // Two-methods mode: the frame is coded in each layout and the smaller is
-    // kept (a tie keeps the later one), behind its js_switch byte.
-    out.push_back(JsSwitchFor(layouts[0]));
-    if (!s.CodeLayout(layouts[0], job, out)) return 1;
-    for (int i = 1; i < count; ++i) {
-      s.candidate.clear();
-      s.candidate.push_back(JsSwitchFor(layouts[i]));
-      if (!s.CodeLayout(layouts[i], job, s.candidate)) return 1;
-      if (s.candidate.size() <= out.size()) out.swap(s.candidate);
-    }
+    if (!s.CodeChannelData(job, out)) return 1;
+    // Floating-point streams: the job's channels hold the integer parts (the
+    // read stage split the float samples), and the frame ends with the
+    // section made there.
+    if (s.cfg.floating) AppendFloatSection(job.floatSection, out);
   } catch (const std::bad_alloc&) {
     return 1;
   }

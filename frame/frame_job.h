@@ -15,10 +15,11 @@
 // frame order and its write stage takes them back in frame order.
 //
 // State that a coding tool carries from one frame to the next (the RLS-LMS
-// cascades, the float coder's multipliers, shifts and dictionary) travels in
-// the job too: taken over from the previous frame's job once that one is
-// coded, reset at random-access frames, so that coding stays a function of
-// the job alone.
+// cascades) travels in the job too: taken over from the previous frame's job
+// once that one is coded, reset at random-access frames, so that coding stays
+// a function of the job alone. Float streams are split in the read stage
+// instead (float_stage.h): their jobs arrive with integer parts in the
+// channels and the frame's float section beside them.
 class FrameJob {
  public:
   // Buffers for the frames of a stream; false when memory cannot be had.
@@ -34,6 +35,7 @@ class FrameJob {
   int n = 0;                   // samples per channel in this frame
   bool raFrame = false;        // the frame starts a random-access unit
   std::vector<uint8_t> bytes;  // the coded frame (without its ra_unit_size field)
+  std::vector<uint8_t> floatSection;  // float streams: the section the coded frame ends with
 
  private:
   ChannelBuffers samples_;

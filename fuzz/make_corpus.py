@@ -8,6 +8,7 @@
                      many option sets, plus a few made here (empty, silent)
   fuzz_roundtrip     option bytes followed by raw PCM files of several widths
   fuzz_mp4_boxes     MP4 files of the box shapes the library reads (mp4_seeds.py)
+  fuzz_mp4_to_als    the same, and MP4 files orvane20 wrote with each track layout
 
 Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
 ALS corpus holds only the streams made here. The same call gives the same
@@ -130,9 +131,37 @@ def als_seeds(out, orvane):
     return n
 
 
+# MP4 files orvane20 writes for the conversion seeds: each layout of the track
+# (one sample, unit sizes, unit size table, the 'oafi' record).
+MP4_OPTION_SETS = [[], ["-r1"], ["-r1", "-u1"], ["-OAFI"], ["-OAFI", "-r-1", "-u1"]]
+
+
+def mp4_file_seeds(out, orvane):
+    """The box seeds, and MP4 files orvane20 wrote from small PCM files."""
+    n = mp4_seeds.write_seeds(out)
+    if not orvane:
+        return n
+    with tempfile.TemporaryDirectory() as tmp:
+        for container, bits, channels in (("wav", 16, 2), ("w64", 8, 1), ("aiff", 24, 3)):
+            src = os.path.join(tmp, "src." + container)
+            pcm_gen.write_file(src, container=container, frames=3000, bits=bits, channels=channels, signal="music",
+                               extra=3, trailer=4)
+            for opts in MP4_OPTION_SETS:
+                dst = os.path.join(tmp, "out.mp4")
+                r = subprocess.run([orvane] + opts + [src, dst], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   timeout=120)
+                if r.returncode == 0 and os.path.exists(dst):
+                    name = "enc%s-%s" % ("".join(opts).replace("-", "_"), container)
+                    with open(dst, "rb") as f:
+                        write(os.path.join(out, name), f.read())
+                    n += 1
+    return n
+
+
 def roundtrip_seeds(out):
-    """8 option bytes (channels - 1, bits - 1, header, trailer, flags, level and
-    order, frame length and random access, -m rotation), then the PCM file."""
+    """8 option bytes (channels - 1, bits - 1 or 0xE0 and up for float,
+    header, trailer and -f mode, flags, level and order, frame length and
+    random access, -m rotation), then the PCM file."""
     n = 0
     for i, (channels, bits, signal) in enumerate(((2, 16, "music"), (1, 8, "noise"), (4, 24, "music"),
                                                   (3, 32, "sweep"), (2, 20, "square"), (6, 12, "music"),
@@ -146,6 +175,16 @@ def roundtrip_seeds(out):
                           (i * 41 + j * 29) & 0xFF, i * 3 + j])
             write(os.path.join(out, "rt-%d-%d" % (i, j)), opts + info["data"])
             n += 1
+    # Raw float samples (-S1: second option byte 0xE0 and up), with the -f
+    # mode in the top bits of the fourth.
+    for i, signal in enumerate(("mixed", "patterns", "gained", "multiples")):
+        info = pcm_gen.generate("raw", frames=300 + 41 * i, floating=True, channels=1 + i % 3, signal=signal,
+                                raw_header=3 * i, raw_trailer=i)
+        for j, fmode in enumerate((1, 3, 5, 6, 7)):
+            opts = bytes([i % 3, 0xFF, 3 * i, i | (fmode << 5) | (16 * (j % 2)), (i * 29 + j * 71) & 0xFF,
+                          (i * 5 + j * 17) % 60, (i * 43 + j * 31) & 0xFF, j])
+            write(os.path.join(out, "rt-float-%d-%d" % (i, j)), opts + info["data"])
+            n += 1
     # Containers, recognised by content (top bit of the first option byte).
     for i, container in enumerate(pcm_gen.CONTAINERS[:-1]):
         info = pcm_gen.generate(container, frames=150, bits=(16, 24, 8, 20, 32)[i % 5], channels=1 + i % 3,
@@ -153,6 +192,12 @@ def roundtrip_seeds(out):
         opts = bytes([0x80 | i, 0, 0, 0, (i * 53) & 0xFF, (i * 11) % 60, (i * 67) & 0xFF, 0])
         write(os.path.join(out, "rt-%s" % container), opts + info["data"])
         n += 1
+        if container != "aiff":
+            info = pcm_gen.generate(container, frames=150, floating=True, channels=1 + i % 3, signal="mixed",
+                                    extra=9, trailer=5)
+            opts = bytes([0x80 | i, 0, 0, 0x60, (i * 53) & 0xFF, (i * 11) % 60, (i * 67) & 0xFF, 0])
+            write(os.path.join(out, "rt-%s-float" % container), opts + info["data"])
+            n += 1
     return n
 
 
@@ -164,7 +209,8 @@ def main():
     counts = {}
     for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
                          ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane)),
-                         ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds)):
+                         ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds),
+                         ("fuzz_mp4_to_als", lambda d: mp4_file_seeds(d, a.orvane))):
         d = os.path.join(a.outdir, target)
         os.makedirs(d, exist_ok=True)
         counts[target] = make(d)

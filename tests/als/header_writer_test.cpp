@@ -74,12 +74,15 @@ TEST(HeaderWriter, DerivedFields) {
   EXPECT_EQ((out[18] >> 3) & 3, 2);
 }
 
-TEST(HeaderWriter, FloatInputIsCarriedAsIntegerPatterns) {
+TEST(HeaderWriter, FloatInputSetsTheFloatingFlag) {
   std::vector<uint8_t> wav = Wave(2, 48000, 32, std::vector<uint8_t>(800, 0));
   wav[20] = 3;  // format tag: IEEE float
   std::vector<uint8_t> out;
   HeaderOf(wav, [](AlsEncoder&) {}, out);
-  EXPECT_EQ(out[14], 0x2C);  // WAVE, 32 bits, floating flag clear
+  EXPECT_EQ(out[14], 0x2E);  // WAVE, 32 bits, floating flag set
+  wav[20] = 1;               // the same bytes as 32-bit integers
+  HeaderOf(wav, [](AlsEncoder&) {}, out);
+  EXPECT_EQ(out[14], 0x2C);
 }
 
 // The channel table: each coded channel's input position in b bits, padded

@@ -7,7 +7,7 @@ argument and takes from here:
   optional address-space limit, the peak resident set);
 - temporary folders: WorkDir (also TMPDIR of the runs), temp_dir();
 - input files: pcm_frames(), write_wav(), make_file() (pcm_gen files with the
-  raw options they need), read();
+  raw options they need), read(); float_stream_with_broken_mlz();
 - round trips: round_trip(), run_cases();
 - results: Checker, finish(), skip() (reported to CTest as skipped, exit code
   SKIP_RETURN_CODE, when a package the test needs is missing).
@@ -19,6 +19,7 @@ import os
 import random
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -166,6 +167,8 @@ def raw_options(info):
             "-H%d" % info["header_size"], "-T%d" % info["trailer_size"]]
     if info.get("msb_first"):
         opts.append("-M")
+    if info.get("floating"):
+        opts.append("-S1")
     return opts
 
 
@@ -177,11 +180,36 @@ def make_file(directory, name, **kwargs):
     return path, info, inopts
 
 
+def float_stream_with_broken_mlz(w):
+    """A stream whose float section the decoder cannot decode (made in the
+    WorkDir w): one mono frame of the same NaN over and over, so no sample
+    has an integer part, the channel data is a zero block and the section
+    holds MLZ-coded raw words; the codes are then overwritten with ones
+    (escape codes up to 15 bits, then resets: no byte comes out)."""
+    info = pcm_gen.build("wav", pcm_gen.pack_samples([[0x7FC00001] * 4000], 4), 1, 44100, 32, True, 4000)
+    with open(w.file("nan.wav"), "wb") as f:
+        f.write(info["data"])
+    rc, _, err = w.run(["-f1", "-n4000", "nan.wav", "nan.als"])
+    if rc != 0:
+        sys.exit("encoding the NaN file failed: %r" % err)
+    s = bytearray(read(w.file("nan.als")))
+    # The section ends the stream; its length stands in front of it.
+    count = next(n for n in range(1, len(s) - 4) if struct.unpack(">I", s[len(s) - n - 4:len(s) - n])[0] == n)
+    start = len(s) - count
+    # multiplier present 0, u 00, raw words 1, shift changed 0, compressed 1:
+    # the codes start with the last two bits of the first byte.
+    assert s[start] >> 2 == 0b000101, "unexpected section %r" % bytes(s[start:start + 4])
+    s[start] |= 0x03
+    s[start + 1:] = b"\xff" * (count - 1)
+    return bytes(s)
+
+
 # Round trips.
 
-def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=()):
-    """Compresses src with opts and restores it; returns None on success or a failure text."""
-    als = os.path.join(workdir, tag + ".als")
+def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=(), ext=".als"):
+    """Compresses src with opts (into an MP4 file with ext ".mp4") and restores it;
+    returns None on success or a failure text."""
+    als = os.path.join(workdir, tag + ext)
     back = os.path.join(workdir, tag + ".out")
     cmd = [binpath] + list(opts) + list(extra_input_opts) + [src, als]
     p = subprocess.run(cmd, capture_output=True, timeout=600)
@@ -202,7 +230,8 @@ def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=()):
 
 
 def run_cases(cases, title):
-    """cases: list of (tag, src, opts, input_opts). Runs them in parallel and prints a summary
+    """cases: list of (tag, src, opts, input_opts) or (tag, src, opts, input_opts, ext), ext
+    ".mp4" for a round trip through an MP4 file. Runs them in parallel and prints a summary
     in which every failure names its case. Returns the process exit status."""
     binpath = binary()
     workdir = tempfile.mkdtemp(prefix="orvane20-rt-")
@@ -210,8 +239,8 @@ def run_cases(cases, title):
     try:
         jobs = min(16, (os.cpu_count() or 2) * 2)
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            futs = {pool.submit(round_trip, binpath, src, opts, workdir, tag, inopts): tag
-                    for tag, src, opts, inopts in cases}
+            futs = {pool.submit(round_trip, binpath, case[1], case[2], workdir, case[0], case[3], *case[4:]): case[0]
+                    for case in cases}
             for fut in concurrent.futures.as_completed(futs):
                 err = fut.result()
                 if err:

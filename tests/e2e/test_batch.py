@@ -18,7 +18,8 @@
 5. Refusals of the batch itself: "-" (a standard stream), no files, and two
    inputs whose outputs would have the same name (the second is not run).
    An unknown option is warned about once, not per file.
-6. SIGTERM to the batch reaches the running files: the batch ends by the
+6. MP4 files in parallel: -MP4 writes one each, --test and -x read them.
+7. SIGTERM to the batch reaches the running files: the batch ends by the
    signal, no temporary file is left, no file goes on being written, and
    every output that exists is complete.
 
@@ -186,6 +187,28 @@ def statuses_and_refusals(c, w):
     c.check(rc == 0 and b"Info on u1.wav" in out and b"Info on u2.wav" in out, "batch -I: each file's report")
 
 
+def mp4_files(c, w):
+    os.mkdir(w.file("mp4"))
+    names = ["m%d.wav" % i for i in range(4)]
+    originals = {}
+    for i, n in enumerate(names):
+        pcm_gen.write_file(w.file(os.path.join("mp4", n)), frames=3000 + 500 * i, seed=i + 9)
+        originals[n] = read(w.file(os.path.join("mp4", n)))
+    run = lambda args: subprocess.run([binary()] + args, cwd=w.file("mp4"), env=w.env, capture_output=True)
+    p = run(["--batch", "-MP4", "-j4"] + names)
+    got = sorted(m.group(2) for m in map(LINE.match, lines(p.stdout)) if m)
+    c.equal((p.returncode, got), (0, sorted(n[:-4] + ".mp4" for n in names)), "batch -MP4: an MP4 file each")
+    for n in names:
+        os.remove(w.file(os.path.join("mp4", n)))
+    mp4s = [n[:-4] + ".mp4" for n in names]
+    p = run(["--test", "--batch"] + mp4s)
+    c.equal((p.returncode, len(lines(p.stdout))), (0, len(mp4s)), "batch --test of MP4 files")
+    p = run(["--batch", "-x", "-j4"] + mp4s)
+    c.check(p.returncode == 0 and all(read(w.file(os.path.join("mp4", n))) == originals[n] for n in names),
+            "batch -x of MP4 files: restored byte for byte (%d %r)" % (p.returncode, p.stderr[-300:]))
+    c.check(not [f for f in os.listdir(w.file("mp4")) if f.startswith("orvane20-")], "batch MP4: no temporary file")
+
+
 def stopped_by_signal(c, w):
     os.mkdir(w.file("sig"))
     names = ["long%d.wav" % i for i in range(6)]
@@ -216,6 +239,7 @@ def main():
         streams = batch_and_restore(c, w)
         batch_test(c, w, streams)
         statuses_and_refusals(c, w)
+        mp4_files(c, w)
         stopped_by_signal(c, w)
     c.done()
 

@@ -13,6 +13,7 @@ from cli_support import binary, temp_dir
 INPUTS = {
     "music16": dict(frames=60000, rate=44100, bits=16, channels=2, signal="music", seed=7),
     "music24": dict(frames=40000, rate=96000, bits=24, channels=3, signal="music", seed=8),
+    "float": dict(frames=30000, rate=48000, channels=2, signal="mixed", floating=True, seed=10),
 }
 CASES = [
     ("music16", []),
@@ -20,6 +21,8 @@ CASES = [
     ("music16", ["-g5", "-a", "-o1023", "-n20480", "-r5", "-u0"]),
     ("music24", ["-7"]),
     ("music24", ["-g3", "-b", "-l", "-m3,1,2", "-r-1", "-u1"]),
+    ("float", []),
+    ("float", ["-f5", "-r-1", "-n1024"]),
 ]
 EXPECTED = {
     "music16 ": "5553f4d93c770378cd1460e37004a748fc3e2a8a56b64bb4779434229640f155",
@@ -27,6 +30,8 @@ EXPECTED = {
     "music16 -g5 -a -o1023 -n20480 -r5 -u0": "e3fccfc5971fa127270c579f1cf84489fda59252c1836f2e4d93a065138c850f",
     "music24 -7": "b2d0309979173f6e7d9eb2f53983d02fa5d61d773e2062471882f84b4dab4449",
     "music24 -g3 -b -l -m3,1,2 -r-1 -u1": "2b00450b0e06c69f3a8cf3241a8432bb31453f40c7880fd10ba7794f7afbea55",
+    "float ": "850de653f6e470de376668f224ff3084af5e98dcecda7a526e6883388794e44f",
+    "float -f5 -r-1 -n1024": "8592e77e2a6dc42b576047935abc963783597be8e756111d165ec5f3e21243ae",
 }
 
 

@@ -1,7 +1,7 @@
 """Every kind of input file restores byte for byte after compression and -x:
 all containers, widths, channel counts, rates and signal kinds, crossed with
 a few option sets (the option sets themselves are crossed in
-test_roundtrip_options.py)."""
+test_roundtrip_options.py), as bare streams and through MP4 files."""
 import os
 import shutil
 import sys
@@ -44,9 +44,36 @@ FILES = [
     ("raw16.raw", dict(frames=5000, bits=16, channels=2, signal="music", raw_header=100, raw_trailer=4)),
     ("raw24msb.raw", dict(frames=5000, bits=24, channels=3, signal="music", msb_first=True)),
     ("raw8.raw", dict(frames=3000, bits=8, channels=1, signal="square")),
+    # 32-bit float in every container (raw with -S1, in either byte order):
+    # the mixed content runs through silence, 16- and 24-bit values, k * A,
+    # gain-scaled values, random bit patterns (NaNs with payloads, infinities,
+    # denormals, -0, values far beyond +-1) and music; then each kind alone.
+    ("float.wav", dict(frames=12000, floating=True, channels=2, signal="mixed")),
+    ("float_ext.wav", dict(container="wavex", frames=12000, floating=True, channels=3, signal="mixed", seed=2)),
+    ("float.w64", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=3, trailer=12)),
+    ("float_rf64.wav", dict(container="rf64", frames=12000, floating=True, channels=1, signal="mixed", seed=4)),
+    ("float.raw", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=5, raw_header=20,
+                       raw_trailer=3)),
+    ("float_msb.raw", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=6, msb_first=True)),
+    ("float_patterns.wav", dict(frames=5000, floating=True, channels=2, signal="patterns")),
+    ("float_steps16.wav", dict(frames=5000, floating=True, channels=2, signal="steps16")),
+    ("float_steps24.wav", dict(frames=5000, floating=True, channels=2, signal="steps24")),
+    ("float_multiples.wav", dict(frames=5000, floating=True, channels=2, signal="multiples")),
+    ("float_gained.wav", dict(frames=5000, floating=True, channels=2, signal="gained")),
+    ("float_silence.wav", dict(frames=5000, floating=True, channels=2, signal="silence")),
+    ("float_music.wav", dict(frames=5000, rate=96000, floating=True, channels=6, signal="music")),
+    ("float_one.wav", dict(frames=1, floating=True, channels=2, signal="patterns")),
+    ("float_empty.wav", dict(frames=0, floating=True, channels=2, signal="music", trailer=9)),
 ]
 
 OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"]]
+# Through an MP4 file: without random access (one sample), with the unit
+# sizes in front of the units (-u0) or in the header table (-u1), with the
+# 'oafi' record, and the strongest preset. Wave64 and RF64 files always get
+# the 'oafi' record.
+MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"]]
+# An MP4 track cannot hold a stream without samples (its tables need one).
+NOT_IN_MP4 = {"empty.wav", "float_empty.wav"}
 
 
 def main():
@@ -57,6 +84,9 @@ def main():
             path, info, inopts = rs.make_file(tmp, name, **kwargs)
             for i, opts in enumerate(OPTION_SETS):
                 cases.append(("%s-%d" % (name, i), path, opts, inopts))
+            if name not in NOT_IN_MP4:
+                for i, opts in enumerate(MP4_OPTION_SETS):
+                    cases.append(("%s-mp4-%d" % (name, i), path, opts, inopts, ".mp4"))
         return rs.run_cases(cases, "round trips of files")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

@@ -1,5 +1,6 @@
 """Every option set that changes the stream restores byte for byte, with Rice
-codes and again with BGMC (-b), on a few representative files."""
+codes and again with BGMC (-b), on a few representative files; and every -f
+mode on float files."""
 import shutil
 import sys
 import tempfile
@@ -21,6 +22,18 @@ FILES = [
     ("music24.wav", dict(frames=20000, rate=48000, bits=24, channels=3, signal="music", trailer=7)),
     ("bits20.wav", dict(frames=20000, rate=44100, bits=20, channels=2, signal="music")),
     ("noise8.wav", dict(frames=9000, rate=8000, bits=8, channels=1, signal="noise")),
+]
+# Float files: every -f mode (6 and 7 with a gain: the generator's, a
+# decimal one and a negative one), each plainly, with random access (units of
+# several frames, and every frame), and with -7.
+FLOAT_MODES = [["-f0"], ["-f1"], ["-f2"], ["-f3"], ["-f4"], ["-f5"], ["-f6", "0x801234"], ["-f7", "0x801234"],
+               ["-f6", "1.3"], ["-f7", "-0.75"]]
+FLOAT_VARIANTS = [[], ["-r1", "-n1024"], ["-r-1", "-n1000", "-u1"], ["-7"]]
+FLOAT_FILES = [
+    ("fmixed.wav", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=9), []),
+    ("fgained.wav", dict(container="wavex", frames=9000, floating=True, channels=2, signal="gained"), []),
+    ("fmultiples.w64", dict(frames=9000, floating=True, channels=3, signal="multiples"), ["-m3,1,2"]),
+    ("fpatterns.raw", dict(frames=6000, floating=True, channels=1, signal="patterns", msb_first=True), []),
 ]
 REARRANGE = [
     ("four.wav", dict(frames=8000, bits=16, channels=4, signal="music"), ["-m4,3,2,1"]),
@@ -44,6 +57,11 @@ def main():
             path, _, inopts = rs.make_file(tmp, name, **kwargs)
             for i, opts in enumerate([[], ["-g3", "-a"], ["-b", "-r-1"], ["-7"]]):
                 cases.append(("%s-%d" % (name, i), path, mopts + opts, inopts))
+        for name, kwargs, more in FLOAT_FILES:
+            path, _, inopts = rs.make_file(tmp, name, **kwargs)
+            for i, mode in enumerate(FLOAT_MODES):
+                for j, opts in enumerate(FLOAT_VARIANTS):
+                    cases.append(("%s-f%d-%d" % (name, i, j), path, mode + opts + more, inopts))
         return rs.run_cases(cases, "round trips of option sets")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
