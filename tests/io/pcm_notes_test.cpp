@@ -16,15 +16,8 @@ struct Noted {
 };
 
 Noted AnalyseNoted(const std::vector<uint8_t>& bytes, bool rawMode = false, const RawFormat& raw = RawFormat()) {
-  TempDir dir;
-  const std::string path = dir.File("in.pcm");
   Noted n;
-  if (!WriteFileBytes(path, bytes)) return n;
-  AudioFile* f = nullptr;
-  if (OpenAudioFileForReading(path.c_str(), &f) != 0) return n;
-  n.analysis.result = AnalysePcm(f, rawMode, raw, n.analysis.format, n.analysis.lsbCheck, &n.notes);
-  n.analysis.positionAfter = TellAudioFile(f);
-  CloseAudioFile(f);
+  n.analysis = Analyse(bytes, rawMode, raw, &n.notes);
   return n;
 }
 
