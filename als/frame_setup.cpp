@@ -20,5 +20,6 @@ FrameConfig FrameConfigFromHeader(const StreamHeader& h, int64_t samples) {
   cfg.coefTable = h.coefTable;
   cfg.mcCoding = h.mcCoding;
   cfg.rlsLms = h.rlsLms;
+  cfg.ltp = h.ltp;
   return cfg;
 }

@@ -5,6 +5,7 @@
 
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
+#include "tools/ltp_filter.h"
 
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
                       int32_t* saved) {
@@ -37,4 +38,24 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
   if (shiftHistory) std::memcpy(x - order, saved, sizeof(int32_t) * order);
   if (shift > 0)
     for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(static_cast<uint32_t>(x[i]) << shift);
+}
+
+void UndoLongTermPrediction(const BlockInfo& info, int32_t* x, int n) {
+  if (!info.ltp.ltpEnabled) return;
+  int32_t c[kLtpTaps];
+  LtpCoefficients(info.ltp, c);
+  LtpSynthesize(x, n, LtpLag(info.ltp, info.optOrder), c);
+}
+
+void ReconstructRlsLmsInput(const BlockInfo& info, int32_t* x, int n) {
+  if (info.blockType == kBlockZero) {
+    std::fill(x, x + n, 0);
+    return;
+  }
+  if (info.blockType == kBlockConstant) {
+    std::fill(x, x + n, info.constValue);
+    return;
+  }
+  if (info.residual != x) std::memcpy(x, info.residual, sizeof(int32_t) * n);
+  UndoLongTermPrediction(info, x, n);
 }

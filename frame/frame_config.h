@@ -22,9 +22,11 @@ struct FrameConfig {
   int coefTable = 0;
   bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
   bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
+  bool ltp = false;           // long-term prediction: every normal block carries its LTP fields
 };
 
 // What the encoder decides beyond the header.
 struct EncoderOptions {
   bool lsbCheck = false;      // look for common zero low bits in every block
+  int rlsLmsMode = 0;         // the -z value the RLS-LMS parameter sets are loaded for
 };
