@@ -6,20 +6,22 @@
 #include "frame/block_encoder.h"
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
+#include "frame/rlslms_frame_encoder.h"
 #include "frame/unit_encoder.h"
 
 struct FrameEncoder::State {
-  explicit State(const FrameConfig& config) : cfg(config), ordinary(config) {}
+  explicit State(const FrameConfig& config) : cfg(config), ordinary(config), rlsLms(config) {}
 
   FrameConfig cfg;
   BlockEncoder blocks;
   OrdinaryUnitEncoder ordinary;
+  RlsLmsFrameEncoder rlsLms;
   std::vector<int32_t> diff;       // a pair's difference signal, with history in front
   std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
 
-  // Appends the job's channel data in the given layout; false when the
-  // layout cannot be coded.
-  bool CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out);
+  // Appends the job's channel data in the given layout; returns a result of
+  // Code.
+  int CodeLayout(FrameLayout layout, FrameJob& job, std::vector<uint8_t>& out);
   void CodeOrdinary(const FrameJob& job, std::vector<uint8_t>& out);
 };
 
@@ -44,16 +46,22 @@ void FrameEncoder::State::CodeOrdinary(const FrameJob& job, std::vector<uint8_t>
   }
 }
 
-bool FrameEncoder::State::CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out) {
+int FrameEncoder::State::CodeLayout(FrameLayout layout, FrameJob& job, std::vector<uint8_t>& out) {
   switch (layout) {
     case FrameLayout::kOrdinary:
       CodeOrdinary(job, out);
-      return true;
+      return kFrameCoded;
     case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
-      return false;
+      return kFrameFailed;
+    case FrameLayout::kRlsLms:
+      switch (rlsLms.Code(job, blocks, out)) {
+        case RlsLmsFrameEncoder::kCoded: return kFrameCoded;
+        case RlsLmsFrameEncoder::kNegativePairSize: return kFrameNegativePairSize;
+        case RlsLmsFrameEncoder::kFailed: break;
+      }
+      return kFrameFailed;
   }
-  return false;
+  return kFrameFailed;
 }
 
 FrameEncoder::FrameEncoder() = default;
@@ -77,7 +85,7 @@ bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options
 }
 
 int FrameEncoder::Code(FrameJob& job) {
-  if (!s_) return 1;
+  if (!s_) return kFrameFailed;
   State& s = *s_;
   std::vector<uint8_t>& out = job.bytes;
   out.clear();
@@ -87,19 +95,19 @@ int FrameEncoder::Code(FrameJob& job) {
   try {
     FrameLayout layouts[2];
     const int count = CandidateLayouts(s.cfg, layouts);
-    if (count == 1 && !HasJsSwitch(s.cfg)) return s.CodeLayout(layouts[0], job, out) ? 0 : 1;
+    if (count == 1 && !HasJsSwitch(s.cfg)) return s.CodeLayout(layouts[0], job, out);
     // Two-methods mode: the frame is coded in each layout and the smaller is
     // kept (a tie keeps the later one), behind its js_switch byte.
     out.push_back(JsSwitchFor(layouts[0]));
-    if (!s.CodeLayout(layouts[0], job, out)) return 1;
+    if (const int rc = s.CodeLayout(layouts[0], job, out)) return rc;
     for (int i = 1; i < count; ++i) {
       s.candidate.clear();
       s.candidate.push_back(JsSwitchFor(layouts[i]));
-      if (!s.CodeLayout(layouts[i], job, s.candidate)) return 1;
+      if (const int rc = s.CodeLayout(layouts[i], job, s.candidate)) return rc;
       if (s.candidate.size() <= out.size()) out.swap(s.candidate);
     }
   } catch (const std::bad_alloc&) {
-    return 1;
+    return kFrameFailed;
   }
-  return 0;
+  return kFrameCoded;
 }
