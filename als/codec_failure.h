@@ -10,4 +10,5 @@ enum class CodecFailure {
   kInvalidStream,   // the stream is truncated or damaged
   kHeaderMismatch,  // the stored PCM header does not describe the stream's audio
   kMemory,          // working memory could not be had
+  kPairSize,        // an RLS-LMS pair's block size came out negative (AlsEncoder::PairSizes)
 };

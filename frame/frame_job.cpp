@@ -20,7 +20,7 @@ bool FrameJob::Allocate(const FrameConfig& cfg, const EncoderOptions& options) {
 }
 
 void FrameJob::TakeCarriedState(FrameJob& previous) {
-  if (previous.rlsLms) rlsLms = std::move(previous.rlsLms);
+  if (&previous != this && previous.rlsLms) rlsLms = std::move(previous.rlsLms);
 }
 
 bool SampleHistory::Allocate(const FrameConfig& cfg) {
