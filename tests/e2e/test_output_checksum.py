@@ -20,6 +20,7 @@ CASES = [
     ("music16", ["-g5", "-a", "-o1023", "-n20480", "-r5", "-u0"]),
     ("music24", ["-7"]),
     ("music24", ["-g3", "-b", "-l", "-m3,1,2", "-r-1", "-u1"]),
+    ("music16", ["-z3"]),
 ]
 EXPECTED = {
     "music16 ": "5553f4d93c770378cd1460e37004a748fc3e2a8a56b64bb4779434229640f155",
@@ -27,6 +28,7 @@ EXPECTED = {
     "music16 -g5 -a -o1023 -n20480 -r5 -u0": "e3fccfc5971fa127270c579f1cf84489fda59252c1836f2e4d93a065138c850f",
     "music24 -7": "b2d0309979173f6e7d9eb2f53983d02fa5d61d773e2062471882f84b4dab4449",
     "music24 -g3 -b -l -m3,1,2 -r-1 -u1": "2b00450b0e06c69f3a8cf3241a8432bb31453f40c7880fd10ba7794f7afbea55",
+    "music16 -z3": "e6e538705ef0dfa11477290726cae6d990fde0cfd5e7b4c072cbd11e2d364d8f",
 }
 
 

@@ -46,7 +46,8 @@ FILES = [
     ("raw8.raw", dict(frames=3000, bits=8, channels=1, signal="square")),
 ]
 
-OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"]]
+OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"],
+               ["-z1"], ["-z2", "-r-1"], ["-z3", "-p", "-b"], ["-z4", "-r5", "-p"]]
 
 
 def main():

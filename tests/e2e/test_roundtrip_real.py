@@ -1,6 +1,6 @@
 """Real recordings restore byte for byte: the FLAC samples of Debian's
-sonic-pi-samples package, decoded to WAVE with flac, with the default options
-and with -7. Reported to CTest as skipped when the package or flac is missing."""
+sonic-pi-samples package, decoded to WAVE with flac, with the default options,
+with -7, with block switching and BGMC, and with every RLS-LMS mode. Reported to CTest as skipped when the package or flac is missing."""
 import glob
 import os
 import shutil
@@ -29,6 +29,10 @@ def main():
             cases.append((base + "-d", wav, [], []))
             cases.append((base + "-7", wav, ["-7"], []))
             cases.append((base + "-g5b", wav, ["-g5", "-b", "-a", "-r5", "-u1"], []))
+            cases.append((base + "-z1", wav, ["-z1", "-r5"], []))
+            cases.append((base + "-z2p", wav, ["-z2", "-p"], []))
+            cases.append((base + "-z3b", wav, ["-z3", "-b", "-r-1"], []))
+            cases.append((base + "-z4", wav, ["-z4"], []))
         return rs.run_cases(cases, "round trips of real recordings")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
