@@ -7,16 +7,20 @@
 #include "core/parcor.h"
 #include "tools/ltp_filter.h"
 
+namespace {
+
+// A zero or constant block's samples; false for a normal block.
+bool FillShortBlock(const BlockInfo& info, int32_t* x, int n) {
+  if (info.blockType == kBlockNormal) return false;
+  std::fill(x, x + n, info.blockType == kBlockConstant ? info.constValue : 0);
+  return true;
+}
+
+}  // namespace
+
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
                       int32_t* saved) {
-  if (info.blockType == kBlockZero) {
-    std::fill(x, x + n, 0);
-    return;
-  }
-  if (info.blockType == kBlockConstant) {
-    std::fill(x, x + n, info.constValue);
-    return;
-  }
+  if (FillShortBlock(info, x, n)) return;
   const int order = info.optOrder;
   const int shift = info.shift;
   // With an LSB shift the filter works on the shifted signal, history included.
@@ -48,14 +52,7 @@ void UndoLongTermPrediction(const BlockInfo& info, int32_t* x, int n) {
 }
 
 void ReconstructRlsLmsInput(const BlockInfo& info, int32_t* x, int n) {
-  if (info.blockType == kBlockZero) {
-    std::fill(x, x + n, 0);
-    return;
-  }
-  if (info.blockType == kBlockConstant) {
-    std::fill(x, x + n, info.constValue);
-    return;
-  }
+  if (FillShortBlock(info, x, n)) return;
   if (info.residual != x) std::memcpy(x, info.residual, sizeof(int32_t) * n);
   UndoLongTermPrediction(info, x, n);
 }
