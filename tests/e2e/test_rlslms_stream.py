@@ -1,16 +1,21 @@
 """RLS-LMS streams as the encoder writes them, read bit by bit by a parser of
-their own here: the header's flag, then the first blocks of the first two
-frames with the RLS-LMS fields after each residual. The first block of -z2
-at 44.1 kHz carries extension flags 7 with RLS order field 6, stage count
-field 3, order codes 23, 19, 6, forgetting factors 99 and 999, step-size
-codes 22, 22, 22 and combiner step 1; the other blocks of the run send no
-extension, except in random-access frames."""
+their own here: the header's flag, then the blocks of the first two frames
+with the RLS-LMS fields after each residual. The first block of -z2 at
+44.1 kHz carries extension flags 7 with RLS order field 6, stage count field
+3, order codes 23, 19, 6, forgetting factors 99 and 999, step-size codes 22,
+22, 22 and combiner step 1; the other blocks of the run send no extension,
+except in random-access frames. -z3 sends the set of the rate class: the
+class of 96 kHz, and of 192 kHz for every rate from there up."""
 import os
 
 import pcm_gen
 from cli_support import Checker, WorkDir, read
 
 MODE2_EXTENSION = dict(flags=7, rls=6, stages=3, orders=[23, 19, 6], lambdas=[99, 999], mus=[22, 22, 22], step=1)
+MODE3_EXTENSIONS = {
+    96000: dict(flags=7, rls=10, stages=3, orders=[25, 20, 11], lambdas=[20, 999], mus=[14, 20, 24], step=2),
+    192000: dict(flags=7, rls=8, stages=3, orders=[26, 22, 11], lambdas=[20, 999], mus=[23, 26, 28], step=2),
+}
 
 
 class Bits:
@@ -35,9 +40,11 @@ class Bits:
 
 
 def frames_start(als):
-    """Offset of the first frame: the fixed header, the PCM header and trailer, the CRC."""
+    """Offset of the first frame (after the fixed header, the PCM header and
+    trailer, the CRC), the channel count and the word length."""
     assert als[:4] == b"ALS\0"
     channels = (als[12] << 8 | als[13]) + 1
+    bits = 8 * ((als[14] >> 2 & 7) + 1)
     pos = 22
     assert not als[20] & 0x01, "no channel table expected"
     header = int.from_bytes(als[pos:pos + 4], "big")
@@ -45,24 +52,24 @@ def frames_start(als):
     pos += 8 + header + trailer
     if als[21] & 0x80:
         pos += 4
-    return pos, channels
+    return pos, channels, bits
 
 
-def parse_block(als, pos, n, ra, fields):
-    """One block of an RLS-LMS stream of 16-bit audio with Rice codes (no -b,
-    no -p); returns the offset of the next block and appends its RLS-LMS
-    fields to `fields`."""
+def parse_block(als, pos, n, ra, fields, bits=16):
+    """One block of an RLS-LMS stream with Rice codes (no -b, no -p); returns
+    the offset of the next block and appends its RLS-LMS fields to
+    `fields`."""
     r = Bits(als, pos)
     kind = r.get(1)
     if kind == 0:  # zero or constant block: the fields follow from the next byte
         constant = r.get(1)
         r.get(6)
         if constant:
-            r.get(16)
+            r.get(bits)
     else:
         r.get(1)  # js_block
         sub = 4 if r.get(1) else 1
-        ks = [r.get(4)]
+        ks = [r.get(5 if bits > 16 else 4)]
         for _ in range(sub - 1):  # differences coded with parameter 0
             q = 0
             while r.get(1):
@@ -71,7 +78,7 @@ def parse_block(als, pos, n, ra, fields):
         assert r.get(1) == 0, "shift_lsbs must be 0"
         first = 3 if ra else 0  # order 10 counts: three first residuals
         if first:
-            r.rice(16 - 4)
+            r.rice(bits - 4)
             r.rice(min(ks[0] + 3, 31))
             r.rice(min(ks[0] + 1, 31))
         length = n // sub
@@ -106,7 +113,7 @@ def main():
                 c.equal(rc, 0, what + ": exit status")
                 als = read(w.file("out.als"))
                 c.check(als[21] & 0x40, what + ": RLSLMS flag")
-                pos, count = frames_start(als)
+                pos, count, _ = frames_start(als)
                 fields = []
                 for frame, n in enumerate((2048, 3000 - 2048)):
                     if ra:
@@ -134,7 +141,7 @@ def main():
         pcm_gen.write_file(src, frames=3000, rate=44100, bits=16, channels=2, signal="identical", seed=3)
         rc, _, _ = w.run(["-z1", "twins.wav", "twins.als"])
         als = read(w.file("twins.als"))
-        pos, _ = frames_start(als)
+        pos, _, _ = frames_start(als)
         fields = []
         for n in (2048, 952):
             for _ in range(2):
@@ -142,6 +149,22 @@ def main():
         c.equal(pos, len(als), "identical channels: the blocks end where the stream does")
         c.equal([(f["joint"], f["zero"]) for f in fields], [(1, False), (1, True)] * 2,
                 "identical channels: joint bits and zero blocks")
+
+        # -z3: the set of the rate class.
+        for rate, want in ((96000, MODE3_EXTENSIONS[96000]), (192000, MODE3_EXTENSIONS[192000]),
+                           (384000, MODE3_EXTENSIONS[192000])):
+            what = "-z3 at %d Hz" % rate
+            pcm_gen.write_file(w.file("hi.wav"), frames=5000, rate=rate, bits=24, channels=1, signal="music")
+            rc, _, _ = w.run(["-z3", "hi.wav", "hi.als"])
+            c.equal(rc, 0, what + ": exit status")
+            als = read(w.file("hi.als"))
+            pos, _, bits = frames_start(als)
+            fields = []
+            parse_block(als, pos, min(5000, int.from_bytes(als[15:17], "big") + 1), False, fields, bits)
+            first = dict(fields[0])
+            for key in ("joint", "present", "zero"):
+                first.pop(key)
+            c.equal(first, want, what + ": first block's extension")
     c.done()
 
 
