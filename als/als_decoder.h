@@ -54,6 +54,7 @@ class AlsDecoder {
 
  private:
   bool CheckAgainstFileLength() const;
+  bool OutsideHeaderMatches(const AlsMp4Options& opts);
   bool AllocateBuffers();
   // Keeps the first failure's cause; returns `code` for the caller to return.
   int64_t Fail(CodecFailure why, int64_t code) {

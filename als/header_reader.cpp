@@ -169,6 +169,19 @@ bool AlsDecoder::AllocateBuffers() {
   return true;
 }
 
+// The PCM header an MP4 file keeps outside the stream is checked as a stored
+// one is: a damaged or misplaced item would otherwise pass the CRC.
+bool AlsDecoder::OutsideHeaderMatches(const AlsMp4Options& opts) {
+  if (opts.headerSize == 0 || opts.headerSize >= kKeptOutside || !FitsInt64(opts.headerOffset)) return true;
+  AudioFile* src = nullptr;
+  if (OpenAudioFileForReading(opts.sourcePath.c_str(), &src) != 0) return true;  // the copy reports it
+  StreamHeader outside = h_;
+  outside.headerSize = static_cast<uint32_t>(opts.headerSize);
+  const bool ok = StoredHeaderMatches(src, static_cast<int64_t>(opts.headerOffset), outside, samples_, copy_);
+  CloseAudioFile(src);
+  return ok;
+}
+
 int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (!headerRead_ || prepared_) return -2;
   const CodecFailure invalid = CodecFailure::kInvalidStream;
@@ -186,6 +199,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   if (h_.headerSize != kKeptOutside && h_.trailerSize != kKeptOutside &&
       !StoredHeaderMatches(in_, headerEnd_, h_, samples_, copy_))
     return Fail(CodecFailure::kHeaderMismatch, -2);
+  if (h_.headerSize == kKeptOutside && !OutsideHeaderMatches(opts)) return Fail(CodecFailure::kHeaderMismatch, -2);
   if (SeekAudioFile(in_, headerEnd_, 0) != 0) return Fail(invalid, -2);
   if (h_.headerSize == kKeptOutside) {
     if (out_) {

@@ -6,6 +6,7 @@
 #include "als/header_constants.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
+#include "cli/mp4_runs.h"
 #include "cli/progress.h"
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
@@ -73,9 +74,19 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     return 1;
   }
 
+  // MP4 mode: the encoder writes a bare stream into a temporary file, which
+  // is converted into the MP4 file afterwards.
+  AlsMp4Options mp4;
+  if (ctx.mp4) {
+    if (const int refused = PrepareMp4Encoding(ctx, format, mp4)) return refused;
+  }
   if (const int refused = PrepareOutputFile(ctx)) return refused;
-  if (enc.OpenOutput(ctx.outputPath.c_str(), false, false) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
+  if (ctx.mp4) {
+    if (const int failed = CreateMp4StreamFile(ctx, mp4)) return failed;
+  }
+  const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.outputPath;
+  if (enc.OpenOutput(streamFile.c_str(), ctx.mp4, ctx.mp4 && ctx.forceOafi) != 0) {
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.mp4 ? streamFile.c_str() : ctx.output.c_str());
     return 1;
   }
 
@@ -85,7 +96,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   int64_t result;
   if (ctx.verbose) {
     std::printf("\nPCM file: %s", ctx.input.c_str());
-    std::printf("\nALS file: %s", ctx.output.c_str());
+    std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", ctx.output.c_str());
     std::printf("\n\nEncoding...   0%%");
     std::fflush(stdout);
     result = EncodeWithProgress(enc);
@@ -100,11 +111,19 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
 
   ctx.playingTime = PlayingTime(format);
-  if (ctx.verbose) {
-    int64_t pcmSize = 0, alsSize = 0;
-    enc.GetFileSizes(pcmSize, alsSize);
-    PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
+  int64_t pcmSize = 0, alsSize = 0;
+  enc.GetFileSizes(pcmSize, alsSize);
+  if (ctx.mp4) {
+    // The stream is complete only once its file is closed.
+    if (enc.CloseFiles() != 0) {
+      ReportWriteFailure(ctx.output);
+      return 1;
+    }
+    if (const int failed = ConvertStreamToMp4(ctx, mp4)) return failed;
+    if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, true, FileSizeOf(ctx.outputPath));
+    return FinishRun(ctx, 0);
   }
+  if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
     const int k = VerifyEncoding(ctx, enc);

@@ -45,11 +45,16 @@ int RunDecoding(RunContext& ctx) {
     return 2;
   }
   ctx.mp4 = IsMp4Run(ctx.mp4, true, ctx.singleFile, ctx.input, ctx.output);
-  if (const int refused = CheckMp4Run(ctx)) return refused;
+  // MP4 mode: the MP4 file is converted into a temporary bare stream first,
+  // and that is decoded.
+  if (ctx.mp4) {
+    if (const int failed = ConvertMp4Input(ctx, opts)) return failed;
+  }
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
-  if (dec.OpenInput(ctx.inputPath.c_str(), ctx.mp4) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
+  const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.inputPath;
+  if (dec.OpenInput(streamFile.c_str(), ctx.mp4) != 0) {
+    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.mp4 ? streamFile.c_str() : ctx.input.c_str());
     return 1;
   }
   AudioFormat format;
@@ -70,7 +75,7 @@ int RunDecoding(RunContext& ctx) {
     }
   }
 
-  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, format.fileType);
+  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, DecodedFileType(ctx, format, opts));
   if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
     return refused;

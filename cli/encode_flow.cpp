@@ -5,7 +5,6 @@
 #include "als/als_encoder.h"
 #include "cli/compress_steps.h"
 #include "cli/encoding_options.h"
-#include "cli/mp4_runs.h"
 #include "cli/output_name.h"
 #include "cli/reports.h"
 #include "cli/run_start.h"
@@ -17,7 +16,6 @@ int RunEncoding(RunContext& ctx) {
     return 2;
   }
   ctx.mp4 = IsMp4Run(ctx.mp4, false, ctx.singleFile, ctx.input, ctx.output);
-  if (const int refused = CheckMp4Run(ctx)) return refused;
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
   if (enc.OpenInput(ctx.inputPath.c_str()) != 0) {

@@ -2,8 +2,105 @@
 
 #include <cstdio>
 
-int CheckMp4Run(const RunContext& ctx) {
-  if (!ctx.mp4) return 0;
-  std::fprintf(stderr, "\nMP4 file format is not supported yet.\n");
-  return 1;
+#include "als/header_constants.h"
+#include "cli/temp_files.h"
+#include "io/byte_stream.h"
+#include "mp4/als_mp4_conversion.h"
+
+namespace {
+
+bool Reaches32Bits(int64_t v) { return static_cast<uint64_t>(v) >= kKeptOutside; }
+
+}  // namespace
+
+int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options& opts) {
+  if (format.fileType >= kFileWave64 || Reaches32Bits(format.samples) || Reaches32Bits(format.headerSize) ||
+      Reaches32Bits(format.trailerSize))
+    ctx.forceOafi = true;
+  if (ctx.OutputIsStd()) {
+    std::fprintf(stderr, "\nstdout is not available for MP4 file format.\n");
+    return 1;
+  }
+  if (HasOption(ctx.args, "-c")) {
+    std::fprintf(stderr, "\n-c option is not available for MP4 file format.\n");
+    return 1;
+  }
+  if (OptionValue(ctx.args, "-u", 0) == 2) {
+    std::fprintf(stderr, "\n-u2 option is not available for MP4 file format.\n");
+    return 1;
+  }
+  opts = AlsMp4Options();
+  opts.stripRauSize = 1;
+  opts.rauMode = 0;
+  opts.sourcePath = ctx.inputPath;  // the spool file for the standard input
+  opts.totalSamples = static_cast<uint64_t>(format.samples);
+  if (ctx.forceOafi) {
+    opts.headerSize = static_cast<uint64_t>(format.headerSize);
+    opts.trailerSize = static_cast<uint64_t>(format.trailerSize);
+  }
+  opts.fileType = static_cast<uint8_t>(format.fileType);
+  opts.callerKeepsSizes = 1;
+  opts.forceOafi = ctx.forceOafi ? 1 : 0;
+  return 0;
+}
+
+int CreateMp4StreamFile(RunContext& ctx, AlsMp4Options& opts) {
+  if (!CreateTempFileNear(ctx.outputPath, ctx.streamPath)) {
+    std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.output.c_str());
+    return 1;
+  }
+  opts.inputPath = ctx.streamPath;
+  opts.outputPath = ctx.outputPath;
+  return 0;
+}
+
+int ConvertStreamToMp4(RunContext& ctx, AlsMp4Options& opts) {
+  const A2MERR result = ConvertAlsToMp4(opts);
+  RemoveTempFile(ctx.streamPath);
+  if (result != A2MERR_NONE) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nERROR: Unable to convert ALS to MP4: %s\n", A2MErrorName(result));
+    ctx.outputFile.Discard();
+    return 1;
+  }
+  return 0;
+}
+
+int64_t FileSizeOf(const std::string& path) {
+  InputFileStream in;
+  if (!in.open(path.c_str(), 0)) return 0;
+  const int64_t size = in.length();
+  return size < 0 ? 0 : size;
+}
+
+int ConvertMp4Input(RunContext& ctx, AlsMp4Options& opts) {
+  if (ctx.InputIsStd()) {
+    std::fprintf(stderr, "\nstdin is not available for MP4 file format.\n");
+    return 1;
+  }
+  // Beside the PCM file to be written (which a single-name run puts beside
+  // the MP4 file), else in $TMPDIR.
+  const std::string& near = ctx.OutputIsStd() || ctx.singleFile ? ctx.input : ctx.output;
+  if (!CreateTempFileNear(near, ctx.streamPath)) {
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(A2MERR_CREATE_FILE));
+    return 1;
+  }
+  opts = AlsMp4Options();
+  opts.stripRauSize = 1;
+  opts.rauMode = 0;
+  opts.inputPath = ctx.input;
+  opts.outputPath = ctx.streamPath;
+  opts.callerKeepsSizes = 1;
+  const A2MERR result = ConvertMp4ToAls(opts);
+  if (result != A2MERR_NONE) {
+    RemoveTempFile(ctx.streamPath);
+    std::fflush(stdout);
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(result));
+    return 1;
+  }
+  return 0;
+}
+
+int DecodedFileType(const RunContext& ctx, const AudioFormat& format, const AlsMp4Options& opts) {
+  return ctx.mp4 && opts.fileType != 0xFF ? opts.fileType : format.fileType;
 }

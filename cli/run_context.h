@@ -29,6 +29,9 @@ struct RunContext {
   std::string inputPath;
   std::string outputPath;
   SafeOutput outputFile;
+  // MP4 mode: the bare stream between the codec and the MP4 file (a
+  // temporary file, removed on every exit).
+  std::string streamPath;
 
   bool InputIsStd() const { return inputIsStd; }
   bool OutputIsStd() const { return outputIsStd; }

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Permissions of a file created now: everything the umask allows, no execute bits.
 mode_t NewFileMode() {
   const mode_t mask = umask(0);

@@ -101,6 +101,16 @@ bool CreateTempFileIn(const std::string& folder, std::string& path) {
 
 bool CreateTempFile(std::string& path) { return CreateTempFileIn(TempDirectory(), path); }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool CreateTempFileNear(const std::string& near, std::string& path) {
+  return CreateTempFileIn(FolderOf(near), path) || CreateTempFile(path);
+}
+
 void RemoveTempFile(const std::string& path) {
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i] && path == g_paths[i]) RemoveSlot(i);

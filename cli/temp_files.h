@@ -17,6 +17,13 @@ bool CreateTempFile(std::string& path);
 // a file be created.
 bool CreateTempFileIn(const std::string& folder, std::string& path);
 
+// The same beside the file `near` (in its folder), else in $TMPDIR (or /tmp):
+// for an intermediate file about as large as `near` will be.
+bool CreateTempFileNear(const std::string& near, std::string& path);
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path);
+
 // Removes a registered temporary file now.
 void RemoveTempFile(const std::string& path);
 

@@ -8,6 +8,7 @@
                      many option sets, plus a few made here (empty, silent)
   fuzz_roundtrip     option bytes followed by raw PCM files of several widths
   fuzz_mp4_boxes     MP4 files of the box shapes the library reads (mp4_seeds.py)
+  fuzz_mp4_to_als    the same, and MP4 files orvane20 wrote with each track layout
 
 Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
 ALS corpus holds only the streams made here. The same call gives the same
@@ -130,6 +131,33 @@ def als_seeds(out, orvane):
     return n
 
 
+# MP4 files orvane20 writes for the conversion seeds: each layout of the track
+# (one sample, unit sizes, unit size table, the 'oafi' record).
+MP4_OPTION_SETS = [[], ["-r1"], ["-r1", "-u1"], ["-OAFI"], ["-OAFI", "-r-1", "-u1"]]
+
+
+def mp4_file_seeds(out, orvane):
+    """The box seeds, and MP4 files orvane20 wrote from small PCM files."""
+    n = mp4_seeds.write_seeds(out)
+    if not orvane:
+        return n
+    with tempfile.TemporaryDirectory() as tmp:
+        for container, bits, channels in (("wav", 16, 2), ("w64", 8, 1), ("aiff", 24, 3)):
+            src = os.path.join(tmp, "src." + container)
+            pcm_gen.write_file(src, container=container, frames=3000, bits=bits, channels=channels, signal="music",
+                               extra=3, trailer=4)
+            for opts in MP4_OPTION_SETS:
+                dst = os.path.join(tmp, "out.mp4")
+                r = subprocess.run([orvane] + opts + [src, dst], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   timeout=120)
+                if r.returncode == 0 and os.path.exists(dst):
+                    name = "enc%s-%s" % ("".join(opts).replace("-", "_"), container)
+                    with open(dst, "rb") as f:
+                        write(os.path.join(out, name), f.read())
+                    n += 1
+    return n
+
+
 def roundtrip_seeds(out):
     """8 option bytes (channels - 1, bits - 1, header, trailer, flags, level and
     order, frame length and random access, -m rotation), then the PCM file."""
@@ -164,7 +192,8 @@ def main():
     counts = {}
     for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
                          ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane)),
-                         ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds)):
+                         ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds),
+                         ("fuzz_mp4_to_als", lambda d: mp4_file_seeds(d, a.orvane))):
         d = os.path.join(a.outdir, target)
         os.makedirs(d, exist_ok=True)
         counts[target] = make(d)

@@ -179,9 +179,10 @@ def make_file(directory, name, **kwargs):
 
 # Round trips.
 
-def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=()):
-    """Compresses src with opts and restores it; returns None on success or a failure text."""
-    als = os.path.join(workdir, tag + ".als")
+def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=(), ext=".als"):
+    """Compresses src with opts (into an MP4 file with ext ".mp4") and restores it;
+    returns None on success or a failure text."""
+    als = os.path.join(workdir, tag + ext)
     back = os.path.join(workdir, tag + ".out")
     cmd = [binpath] + list(opts) + list(extra_input_opts) + [src, als]
     p = subprocess.run(cmd, capture_output=True, timeout=600)
@@ -202,7 +203,8 @@ def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=()):
 
 
 def run_cases(cases, title):
-    """cases: list of (tag, src, opts, input_opts). Runs them in parallel and prints a summary
+    """cases: list of (tag, src, opts, input_opts) or (tag, src, opts, input_opts, ext), ext
+    ".mp4" for a round trip through an MP4 file. Runs them in parallel and prints a summary
     in which every failure names its case. Returns the process exit status."""
     binpath = binary()
     workdir = tempfile.mkdtemp(prefix="orvane20-rt-")
@@ -210,8 +212,8 @@ def run_cases(cases, title):
     try:
         jobs = min(16, (os.cpu_count() or 2) * 2)
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            futs = {pool.submit(round_trip, binpath, src, opts, workdir, tag, inopts): tag
-                    for tag, src, opts, inopts in cases}
+            futs = {pool.submit(round_trip, binpath, case[1], case[2], workdir, case[0], case[3], *case[4:]): case[0]
+                    for case in cases}
             for fut in concurrent.futures.as_completed(futs):
                 err = fut.result()
                 if err:

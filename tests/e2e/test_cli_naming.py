@@ -30,9 +30,15 @@ def main():
             if os.path.exists(restored):
                 c.equal(read(restored), original, "%s restored byte for byte" % name)
 
-        # -MP4 would take the mp4 extension; MP4 is refused for now without creating it.
-        rc, _, _ = w.run(["-MP4", "a.wav"])
-        c.check(rc == 1 and not os.path.exists(w.file("a.mp4")), "-MP4 names a.mp4 and is refused")
+        # -MP4 takes the mp4 extension, and -x on it gives back the PCM name.
+        original = read(w.file("a.wav"))
+        rc, _, err = w.run(["-MP4", "a.wav"])
+        c.check(rc == 0 and os.path.exists(w.file("a.mp4")), "-MP4 a.wav writes a.mp4: %r" % err)
+        os.remove(w.file("a.wav"))
+        rc, _, err = w.run(["-x", "a.mp4"])
+        c.check(rc == 0 and os.path.exists(w.file("a.wav")) and read(w.file("a.wav")) == original,
+                "-x a.mp4 restores a.wav: %r" % err)
+        c.equal(sorted(n for n in os.listdir(w.path) if n.startswith("orvane20")), [], "no temporary file beside")
         # Two names: no extension rules at all.
         shutil.copy(w.file("a.wav"), w.file("noext"))
         rc, _, _ = w.run(["noext", "stream.bin"])

@@ -60,14 +60,19 @@ def main():
         c.equal((rc, err), (2, b"\nERROR: notals.als is not a valid ALS file!\n"), "invalid stream")
         c.check(not os.path.exists(w.file("notals.wav")), "no output for an invalid stream")
 
-        # MP4 runs are refused before any file is created.
+        # What MP4 runs refuse, before any file is created; a missing MP4 input
+        # fails in its conversion.
         write_wav(w.file("m.wav"), frames=100)
         before = sorted(os.listdir(w.path))
-        for args in (["-MP4", "m.wav"], ["m.wav", "m.mp4"], ["m.wav", "m.MP4"], ["-x", "m.mp4"],
-                     ["-x", "-MP4", "m.als", "m.wav"]):
+        for args, msg in ((["-MP4", "m.wav", "-"], b"\nstdout is not available for MP4 file format.\n"),
+                          (["-c", "m.wav", "m.mp4"], b"\n-c option is not available for MP4 file format.\n"),
+                          (["-r5", "-u2", "m.wav", "m.MP4"], b"\n-u2 option is not available for MP4 file format.\n"),
+                          (["-x", "-MP4", "-", "m2.wav"], b"\nstdin is not available for MP4 file format.\n"),
+                          (["-x", "missing.mp4"], b"\nERROR: Unable to convert MP4 to ALS: A2MERR_OPEN_FILE\n")):
             rc, out, err = w.run(args)
-            c.equal((rc, err), (1, b"\nMP4 file format is not supported yet.\n"), "mp4 refused %r" % args)
+            c.equal((rc, err), (1, msg), "mp4 refused %r" % args)
         c.equal(sorted(os.listdir(w.path)), before, "mp4 refusal creates no file")
+        c.equal(w.leftover_temp_files(), [], "mp4 refusal leaves no temporary file")
 
         # Not a sound file at all.
         with open(w.file("junk.wav"), "wb") as f:

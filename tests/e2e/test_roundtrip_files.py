@@ -1,7 +1,7 @@
 """Every kind of input file restores byte for byte after compression and -x:
 all containers, widths, channel counts, rates and signal kinds, crossed with
 a few option sets (the option sets themselves are crossed in
-test_roundtrip_options.py)."""
+test_roundtrip_options.py), as bare streams and through MP4 files."""
 import os
 import shutil
 import sys
@@ -48,6 +48,13 @@ FILES = [
 
 OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"],
                ["-z1"], ["-z2", "-r-1"], ["-z3", "-p", "-b"], ["-z4", "-r5", "-p"]]
+# Through an MP4 file: without random access (one sample), with the unit
+# sizes in front of the units (-u0) or in the header table (-u1), with the
+# 'oafi' record, and the strongest preset. Wave64 and RF64 files always get
+# the 'oafi' record.
+MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"], ["-z2", "-r5"]]
+# An MP4 track cannot hold a stream without samples (its tables need one).
+NOT_IN_MP4 = {"empty.wav"}
 
 
 def main():
@@ -58,6 +65,9 @@ def main():
             path, info, inopts = rs.make_file(tmp, name, **kwargs)
             for i, opts in enumerate(OPTION_SETS):
                 cases.append(("%s-%d" % (name, i), path, opts, inopts))
+            if name not in NOT_IN_MP4:
+                for i, opts in enumerate(MP4_OPTION_SETS):
+                    cases.append(("%s-mp4-%d" % (name, i), path, opts, inopts, ".mp4"))
         return rs.run_cases(cases, "round trips of files")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
