@@ -12,6 +12,7 @@
 #include "io/audio_file.h"
 #include "io/audio_format.h"
 #include "io/pcm_notes.h"
+#include "tools/rlslms_run.h"
 
 // One compression run: the settings, the two files, the stream header and
 // the frame loop. Failures are results, never output.
@@ -116,9 +117,13 @@ class AlsEncoder {
   // Closes the files this object opened; non-zero when closing one failed.
   int CloseFiles();
 
-  // Why the first failed step failed (a write, a read of the input, memory);
-  // kNone while nothing has failed.
+  // Why the first failed step failed (a write, a read of the input, memory,
+  // a negative RLS-LMS pair size); kNone while nothing has failed.
   CodecFailure Failure() const { return failure_; }
+  // After a kPairSize failure: the pair's two block sizes, for the message
+  // kPairSizeErrorFormat (two %d).
+  const int64_t* PairSizes() const { return pairSizes_; }
+  static constexpr const char* kPairSizeErrorFormat = kRlsLmsSizeErrorFormat;
 
  private:
   bool AllocateBuffers();
@@ -145,6 +150,7 @@ class AlsEncoder {
   bool oafi_ = false;
 
   CodecFailure failure_ = CodecFailure::kNone;
+  int64_t pairSizes_[2] = {0, 0};
   bool headerWritten_ = false;
   int64_t trailerPos_ = 0;      // output position of the trailer placeholder
   uint32_t crc_ = 0;

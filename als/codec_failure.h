@@ -11,4 +11,5 @@ enum class CodecFailure {
   kHeaderMismatch,  // the stored PCM header does not describe the stream's audio
   kMemory,          // working memory could not be had
   kFloatSection,    // a float section's MLZ data did not decode to the bytes it must give
+  kPairSize,        // an RLS-LMS pair's block size came out negative (AlsEncoder::PairSizes)
 };

@@ -14,7 +14,9 @@ namespace {
 constexpr int64_t kMaxUnitBytes = 0xFFFFFFFF;
 }  // namespace
 
-bool AlsEncoder::InitFrameJob(FrameJob& job) const { return headerWritten_ && job.Allocate(frameConfig_); }
+bool AlsEncoder::InitFrameJob(FrameJob& job) const {
+  return headerWritten_ && job.Allocate(frameConfig_, encoderOptions_);
+}
 
 bool AlsEncoder::InitFrameEncoder(FrameEncoder& coder) const {
   return headerWritten_ && coder.Init(frameConfig_, encoderOptions_);
@@ -97,7 +99,16 @@ int AlsEncoder::ReadFrame(FrameJob& job) {
 int AlsEncoder::CodeFrame(FrameJob& job) {
   if (!headerWritten_) return 1;
   try {
-    return coder_.Code(job) == 0 ? 0 : 1;
+    switch (coder_.Code(job)) {
+      case kFrameCoded:
+        return 0;
+      case kFrameNegativePairSize:
+        pairSizes_[0] = job.pairSizes[0];
+        pairSizes_[1] = job.pairSizes[1];
+        return static_cast<int>(Fail(CodecFailure::kPairSize, 1));
+      default:
+        return 1;
+    }
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }

@@ -21,5 +21,6 @@ FrameConfig FrameConfigFromHeader(const StreamHeader& h, int64_t samples) {
   cfg.mcCoding = h.mcCoding;
   cfg.rlsLms = h.rlsLms;
   cfg.floating = h.floating;
+  cfg.ltp = h.ltp;
   return cfg;
 }

@@ -21,6 +21,12 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   if (s.maxOrder == 0) s.adaptiveOrder = false;
   // Joint stereo unless one channel or -i.
   s.jointStereo = (C > 1 && s.jointStereo >= 0) ? 1 : 0;
+  // RLS-LMS takes precedence over multi-channel coding: -s and -t are
+  // ignored with -z.
+  if (s.rlsLms != 0) {
+    s.mccGroups = 0;
+    s.mccOnly = false;
+  }
   // No channel groups for a single channel.
   if (C < 2) {
     s.mccGroups = 0;
@@ -66,7 +72,8 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.raFlag = static_cast<uint8_t>(s.raFlag & 3);
   h.adaptOrder = s.adaptiveOrder;
   h.coefTable = s.coefTable;
-  h.ltp = false;       // long-term prediction not available yet
+  // Long-term prediction is wired into the RLS-LMS blocks only so far.
+  h.ltp = s.ltp && s.rlsLms != 0;
   h.maxOrder = static_cast<uint16_t>(s.maxOrder);
   h.bsLevel = level;
   h.bgmc = s.bgmc;
@@ -76,7 +83,7 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.chanConfig = false;
   h.chanSort = d.rearranged;
   h.crcEnabled = s.crc;
-  h.rlsLms = false;    // RLS-LMS not available yet
+  h.rlsLms = s.rlsLms != 0;
   h.auxData = false;
   if (d.rearranged) h.chanPos.assign(s.channelOrder.begin(), s.channelOrder.end());
   if (oafi) {

@@ -35,8 +35,10 @@ bool AlsEncoder::AllocateBuffers() {
     frameConfig_ = FrameConfigFromHeader(h, s_.samples);
     encoderOptions_ = EncoderOptions();
     encoderOptions_.lsbCheck = s_.lsbCheck;
+    encoderOptions_.rlsLmsMode = s_.rlsLms;
     const FrameConfig& cfg = frameConfig_;
-    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg) || !history_.Allocate(cfg)) return false;
+    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg))
+      return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);

@@ -16,12 +16,16 @@
 
 namespace {
 
-// Message for a negative encoding result; `why` tells the failures of kWriteFailed apart.
-void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& ctx) {
+// Message for a negative encoding result; the encoder's failure tells the
+// failures of kWriteFailed apart.
+void ReportEncodingFailure(int64_t result, const AlsEncoder& enc, const RunContext& ctx) {
+  const CodecFailure why = enc.Failure();
   switch (result) {
     case kWriteFailed:
       if (why == CodecFailure::kMemory)
         std::fprintf(stderr, "\nERROR: Memory error!\n");
+      else if (why == CodecFailure::kPairSize)
+        ReportPairSizeError(stderr, enc.PairSizes()[0], enc.PairSizes()[1]);
       else if (why == CodecFailure::kRead)
         std::fprintf(stderr, "\nERROR: Unable to read from %s!\n", ctx.input.c_str());
       else
@@ -102,7 +106,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (result < 0) {
     enc.CloseFiles();
     std::fflush(stdout);
-    ReportEncodingFailure(result, enc.Failure(), ctx);
+    ReportEncodingFailure(result, enc, ctx);
     return 1;
   }
 
@@ -111,7 +115,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
     if (enc.CloseFiles() != 0) {
-      ReportEncodingFailure(kWriteFailed, CodecFailure::kWrite, ctx);
+      ReportWriteFailure(ctx.output);
       return 1;
     }
     if (const int failed = ConvertStreamToMp4(ctx, mp4)) return failed;
@@ -129,7 +133,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
   // The last buffered bytes reach the file only when it is closed.
   if (enc.CloseFiles() != 0) {
-    ReportEncodingFailure(kWriteFailed, CodecFailure::kWrite, ctx);
+    ReportWriteFailure(ctx.output);
     return 1;
   }
   return FinishRun(ctx, 0);

@@ -36,11 +36,13 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
   enc.SetBlockSwitching(levelOption);
   enc.SetCrc(!HasOption(args, "-e"));
   const int s = OptionValue(args, "-s", 0);
-  if (s != 0) {
+  const int z = enc.SetRlsLms(OptionValue(args, "-z", 0));
+  // With -z, RLS-LMS takes precedence: -s and -t are ignored altogether
+  // (the header step drops the groups), so -s leaves joint stereo on.
+  if (s != 0 && z == 0) {
     enc.SetMccOnly(enc.SetMccGroups(s) != 0 ? 1 : 0);
     enc.SetJointStereo(-1);
   }
-  enc.SetRlsLms(OptionValue(args, "-z", 0));
 
   if (HasOption(args, "-7")) {
     PresetInput in;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "als/als_encoder.h"
 #include "cli/closed_pipe.h"
 #include "cli/help_text.h"
 
@@ -34,6 +35,11 @@ int ReportWriteFailure(const std::string& name) {
     std::fprintf(stderr, "\nERROR: Unable to write to %s - the pipe was closed.\n", name.c_str());
   else
     std::fprintf(stderr, "\nERROR: Unable to write to %s - disk full?\n", name.c_str());
+  return 1;
+}
+
+int ReportPairSizeError(std::FILE* out, int64_t first, int64_t second) {
+  std::fprintf(out, AlsEncoder::kPairSizeErrorFormat, static_cast<int>(first), static_cast<int>(second));
   return 1;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "als/als_decoder.h"
@@ -10,6 +12,10 @@
 
 // A write to `name` failed: a closed pipe, or (anything else) a full disk. Exit 1.
 int ReportWriteFailure(const std::string& name);
+
+// The encoder stopped at an RLS-LMS pair whose block sizes (the two given)
+// came out negative: the coding tool's own message, to `out`. Exit 1.
+int ReportPairSizeError(std::FILE* out, int64_t first, int64_t second);
 
 // The decoding of `input` into `output` stopped with `why`: a truncated or
 // damaged stream and a stored header that does not match exit with 2, a

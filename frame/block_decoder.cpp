@@ -39,9 +39,12 @@ bool BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool r
   // than the usual bound.
   const size_t bound = BlockBufferBound(cfg_, n);
   size_t want = bound;
+  // Each attempt applies the block's RLS-LMS groups to the set as it was.
+  const RlsLmsParams before = info.rlsLmsParams;
   for (;;) {
     const size_t avail = in.Ensure(want);
     bool overrun = false;
+    info.rlsLmsParams = before;
     const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun);
     if (overrun && avail == want && want < bound * kMaxWindowGrowth) {
       want *= 2;
@@ -53,5 +56,8 @@ bool BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool r
 }
 
 void BlockDecoder::Reconstruct(int lane, int32_t* x, int n, bool raBlock) {
-  ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data());
+  if (cfg_.rlsLms)
+    ReconstructRlsLmsInput(Lane(lane), x, n);
+  else
+    ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data());
 }

@@ -24,13 +24,16 @@ class BlockDecoder {
   static bool NextIsDifference(InputWindow& in);
 
   // Parses the next block of n samples into the lane, its residual into
-  // dest[0..n). Damaged data never makes it read outside its buffers. False
+  // dest[0..n). In RLS-LMS streams the lane's rlsLmsParams must hold the
+  // active set; it comes back with the block's extension groups applied. Damaged data never makes it read outside its buffers. False
   // when the block needs bytes the stream does not have (it is truncated, or
   // damaged so that the block seems far longer than any block can be).
   bool Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock);
 
   // Turns the lane's parsed block into the samples x[0..n), x being the
-  // place its residual was parsed to (history readable before it).
+  // place its residual was parsed to (history readable before it). In
+  // RLS-LMS streams it gives the cascade's input instead (long-term
+  // prediction undone), which the caller turns into samples.
   void Reconstruct(int lane, int32_t* x, int n, bool raBlock);
 
  private:

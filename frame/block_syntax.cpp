@@ -9,6 +9,8 @@
 #include "core/parcor_coding.h"
 #include "core/residual_params.h"
 #include "core/rice.h"
+#include "tools/ltp_syntax.h"
+#include "tools/rlslms_fields.h"
 
 namespace {
 
@@ -100,6 +102,58 @@ void ReadFirstResiduals(const FrameConfig& cfg, int32_t* e, int count, int k0, B
 
 int ConstBytes(const FrameConfig& cfg) { return cfg.intResolution / 8; }
 
+// The order the first residuals and long-term prediction go by: the block's
+// own, or the fixed one of an RLS-LMS block, which carries none.
+int BlockOrder(const FrameConfig& cfg, int optOrder) { return cfg.rlsLms ? kRlsLmsBlockOrder : optOrder; }
+
+// Fields of the coding tools that follow a block's residual, in zero and
+// constant blocks too: the RLS-LMS fields.
+void WriteTrailingFields(const FrameConfig& cfg, const BlockInfo& info, BitWriter& w) {
+  if (cfg.rlsLms) WriteRlsLmsFields(info.rlsLms.jointBit, info.rlsLms.extensionFlags, info.rlsLmsParams, w);
+}
+
+// The parser's side: the RLS-LMS fields, their groups applied to
+// info.rlsLmsParams.
+void ReadTrailingFields(const FrameConfig& cfg, BlockInfo& info, BitReader& r) {
+  if (cfg.rlsLms) info.rlsLms = ReadRlsLmsFields(r, info.rlsLmsParams);
+}
+
+// const_val of a constant block whose kind byte is data[0]; returns its byte
+// count.
+size_t ParseConstValue(const FrameConfig& cfg, const uint8_t* data, size_t avail, BlockInfo& info, bool& overrun) {
+  const int bytes = ConstBytes(cfg);
+  if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | (static_cast<size_t>(1 + i) < avail ? data[1 + i] : 0);
+  int32_t value;
+  if (bytes == 1)
+    value = static_cast<int32_t>(v) - 128;
+  else if (bytes < 4)
+    value = static_cast<int32_t>(v << (32 - 8 * bytes)) >> (32 - 8 * bytes);
+  else
+    value = static_cast<int32_t>(v);
+  info.blockType = kBlockConstant;
+  info.constValue = value;
+  return static_cast<size_t>(bytes);
+}
+
+// Zero and constant blocks: the kind byte and the value bytes, then the
+// trailing fields from the byte after them.
+int64_t WriteShortBlock(const FrameConfig& cfg, const BlockInfo& info, uint8_t* out, size_t cap) {
+  const bool constant = info.blockType == kBlockConstant;
+  const int bytes = constant ? ConstBytes(cfg) : 0;
+  if (cap < static_cast<size_t>(1 + bytes)) return -1;
+  out[0] = static_cast<uint8_t>((constant ? 0x40 : 0) | (info.difference ? 0x20 : 0));
+  const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
+  for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+  if (!cfg.rlsLms) return 1 + bytes;
+  BitWriter w;
+  InitBits(out + 1 + bytes, cap - static_cast<size_t>(1 + bytes), 1, w);
+  WriteTrailingFields(cfg, info, w);
+  if (w.overflow) return -1;
+  return 1 + bytes + static_cast<int64_t>(FinishBits(w));
+}
+
 }  // namespace
 
 int OrderFieldBits(int maxOrder, int n) {
@@ -118,26 +172,14 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap) {
   // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero) {
-    if (cap < 1) return -1;
-    out[0] = info.difference ? 0x20 : 0;
-    return 1;
-  }
-  if (info.blockType == kBlockConstant) {
-    const int bytes = ConstBytes(cfg);
-    if (cap < static_cast<size_t>(1 + bytes)) return -1;
-    out[0] = info.difference ? 0x60 : 0x40;
-    const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
-    for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-    return 1 + bytes;
-  }
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant) return WriteShortBlock(cfg, info, out, cap);
 
   BitWriter w;
   InitBits(out, cap, 1, w);
   PutBits(1, 1, w);  // block_type: normal
   PutBits(info.difference ? 1u : 0u, 1, w);
 
-  const int order = info.optOrder;
+  const int order = BlockOrder(cfg, info.optOrder);
   const int first = raBlock ? FirstResidualCount(order) : 0;
   const int coded = std::min(first, n);  // residuals the first-residual codes cover
   const int32_t* e = info.residual;
@@ -159,6 +201,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     WriteParcorIndices(info.quantCoef.data(), cfg.adaptiveOrder ? order : cfg.maxOrder,
                        cfg.coefTable, w);
   }
+  if (cfg.ltp) WriteLtpParams(info.ltp, cfg.sampleRate, w);
 
   // A block shorter than its first-residual count still carries the full
   // count; the missing values are coded as 0.
@@ -174,6 +217,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     for (int i = 1; i < p.subBlocks; ++i)
       RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
   }
+  WriteTrailingFields(cfg, info, w);
   if (w.overflow) return -1;
   return static_cast<int64_t>(FinishBits(w));
 }
@@ -185,25 +229,19 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
   if (avail == 0) overrun = true;
   info.difference = IsDifferenceBlockByte(b0);
   if (!IsNormalBlockByte(b0)) {
+    size_t used = 1;
     if (b0 < 64) {
       info.blockType = kBlockZero;
       info.constValue = 0;
-      return 1;
+    } else {
+      used += ParseConstValue(cfg, data, avail, info, overrun);
     }
-    const int bytes = ConstBytes(cfg);
-    if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | (static_cast<size_t>(1 + i) < avail ? data[1 + i] : 0);
-    int32_t value;
-    if (bytes == 1)
-      value = static_cast<int32_t>(v) - 128;
-    else if (bytes < 4)
-      value = static_cast<int32_t>(v << (32 - 8 * bytes)) >> (32 - 8 * bytes);
-    else
-      value = static_cast<int32_t>(v);
-    info.blockType = kBlockConstant;
-    info.constValue = value;
-    return static_cast<size_t>(1 + bytes);
+    if (!cfg.rlsLms) return used;
+    BitReader r;
+    InitBits(data + std::min(used, avail), avail - std::min(used, avail), r);
+    ReadTrailingFields(cfg, info, r);
+    overrun = overrun || r.overrun;
+    return used + FinishBits(r);
   }
 
   info.blockType = kBlockNormal;
@@ -227,10 +265,13 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     ReadParcorIndices(info.quantCoef.data(), order, cfg.coefTable, r);
     for (int m = 1; m <= order; ++m) info.parcor[m - 1] = ParcorValue(m, info.quantCoef[m - 1]);
   }
-  info.optOrder = static_cast<uint16_t>(order);
+  info.optOrder = static_cast<uint16_t>(BlockOrder(cfg, order));
+  // Codes no encoder writes leave the block without the tool; the CRC
+  // reports the damage.
+  if (cfg.ltp) ReadLtpParams(r, cfg.sampleRate, info.ltp);
 
   int32_t* e = info.residual;
-  const int first = raBlock ? FirstResidualCount(order) : 0;
+  const int first = raBlock ? FirstResidualCount(info.optOrder) : 0;
   const int coded = std::min(first, n);
   int32_t firstVals[3] = {0, 0, 0};
   ReadFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), r);
@@ -246,6 +287,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     // A damaged sub-block count may leave the tail of the block uncovered.
     for (int i = len * p.subBlocks; i < n; ++i) e[i] = 0;
   }
+  ReadTrailingFields(cfg, info, r);
   overrun = overrun || r.overrun;
   return FinishBits(r);
 }

@@ -36,14 +36,20 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 
 // Writes the block described by `info` (n samples of info.residual; raBlock:
 // first block of a random-access frame) into out[0..cap), js_block from
-// info.difference. Returns the byte count, or -1 when `cap` was too small
-// (grow the buffer and call again).
+// info.difference, the LTP fields from info.ltp (streams with LTP) and the
+// RLS-LMS fields from info.rlsLms and info.rlsLmsParams (RLS-LMS streams,
+// whose blocks have no order and coefficients and count as order 10).
+// Returns the byte count, or -1 when `cap` was too small (grow the buffer and
+// call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap);
 
 // Parses one block of n samples from data[0..avail) into `info` (js_block,
-// order, PARCOR indices and their fixed-point values, shift, constant; the
-// residual of a normal block into info.residual, which must hold n entries).
+// order, PARCOR indices and their fixed-point values, shift, constant, LTP
+// fields; the residual of a normal block into info.residual, which must hold
+// n entries). In RLS-LMS streams the RLS-LMS fields go to info.rlsLms, their
+// extension groups applied to info.rlsLmsParams, which must hold the active
+// set before the call.
 // Returns the bytes the block occupies. `overrun` is set when the block seemed
 // to extend past `avail` (damaged data, or a window that was too short).
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,

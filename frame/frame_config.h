@@ -24,9 +24,11 @@ struct FrameConfig {
   bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
   bool floating = false;      // float samples: the channels hold integer parts, and every frame ends with
                               // its float section (a 32-bit big-endian byte count, then the bytes)
+  bool ltp = false;           // long-term prediction: every normal block carries its LTP fields
 };
 
 // What the encoder decides beyond the header.
 struct EncoderOptions {
   bool lsbCheck = false;      // look for common zero low bits in every block
+  int rlsLmsMode = 0;         // the -z value the RLS-LMS parameter sets are loaded for
 };

@@ -10,6 +10,7 @@
 #include "frame/frame_layout.h"
 #include "io/byte_order.h"
 #include "io/input_window.h"
+#include "tools/rlslms_run.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ void Difference(const int32_t* a, const int32_t* b, int32_t* d, int n) {
 }
 void Sum(const int32_t* d, const int32_t* a, int32_t* b, int n) {
   for (int i = 0; i < n; ++i) b[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(a[i]));
+}
+
+RlsLmsBlockKind KindOf(const BlockInfo& info) {
+  return info.blockType == kBlockZero       ? RlsLmsBlockKind::kZero
+         : info.blockType == kBlockConstant ? RlsLmsBlockKind::kConstant
+                                            : RlsLmsBlockKind::kNormal;
 }
 
 }  // namespace
@@ -39,6 +46,9 @@ struct FrameDecoder::State {
   std::vector<const int32_t*> parts;
   std::vector<uint32_t*> wordPtrs;
   FloatStatus floatStatus;
+  // RLS-LMS streams: the active set and every channel's cascade, from frame
+  // to frame.
+  std::unique_ptr<RlsLmsDecoderRun> rlsLms;
 
   // False when the stream ends inside the field.
   bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
@@ -58,7 +68,43 @@ struct FrameDecoder::State {
   bool DecodeOrdinary(InputWindow& in, int n, bool ra);
   bool DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
   bool DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  bool DecodeRlsLms(InputWindow& in, int n, bool ra);
+  // One block of the RLS-LMS layout into the lane, its residual at x, the
+  // cascade's input made from it there.
+  bool ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra);
 };
+
+bool FrameDecoder::State::ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra) {
+  BlockInfo& info = blocks.Lane(lane);
+  info.rlsLmsParams = rlsLms->Params();
+  if (!blocks.Parse(lane, in, x, n, ra)) return false;
+  rlsLms->Received(info.rlsLms, info.rlsLmsParams);
+  blocks.Reconstruct(lane, x, n, ra);
+  return true;
+}
+
+// One block per channel over the frame: a pair's two blocks are parsed
+// (each with its fields, long-term prediction undone) before the cascade
+// runs over both; a single channel's block likewise.
+bool FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
+  if (!rlsLms) return false;
+  rlsLms->BeginFrame(ra);
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);
+    int32_t* xa = buffers.Channel(c);
+    if (!ParseRlsLmsBlock(in, kLaneFirst, xa, n, ra)) return false;
+    if (u.pair) {
+      int32_t* xb = buffers.Channel(c + 1);
+      if (!ParseRlsLmsBlock(in, kLaneSecond, xb, n, ra)) return false;
+      rlsLms->DecodePair(c, xa, xb, n, KindOf(blocks.Lane(kLaneFirst)), KindOf(blocks.Lane(kLaneSecond)));
+    } else {
+      rlsLms->DecodeChannel(c, xa, n, KindOf(blocks.Lane(kLaneFirst)));
+    }
+    c += u.count;
+  }
+  rlsLms->EndFrame();
+  return true;
+}
 
 // A channel's blocks in time order, as its bs_info cuts the frame.
 bool FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
@@ -134,8 +180,9 @@ bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int 
     case FrameLayout::kOrdinary:
       return DecodeOrdinary(in, n, ra);
     case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-    case FrameLayout::kRlsLms:        // RLS-LMS: not built yet
       return false;
+    case FrameLayout::kRlsLms:
+      return DecodeRlsLms(in, n, ra);
   }
   return false;
 }
@@ -176,6 +223,7 @@ bool FrameDecoder::Init(const FrameConfig& config) {
         s->wordPtrs.push_back(s->words.data() + static_cast<size_t>(c) * len);
       }
     }
+    if (config.rlsLms) s->rlsLms.reset(new RlsLmsDecoderRun(config.channels));
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {

@@ -69,6 +69,11 @@ ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
   static const int kRandomAccess[] = {0, -1, 1, 3};
   a.push_back("-r" + std::to_string(kRandomAccess[o[6] / 8 % 4]));
   a.push_back("-u" + std::to_string(o[6] / 32 % 3));
+  // RLS-LMS from the top four bits of o[3] (a raw trailer takes the low
+  // four): modes 0 (off) to 4, long-term prediction from 10 up.
+  const int z = (o[3] >> 4) % 5;
+  if (z) a.push_back("-z" + std::to_string(z));
+  if (o[3] >> 4 >= 10) a.push_back("-p");
   if (channels > 2 && (o[7] & 1)) {
     // A rotation of the channels: always a permutation.
     std::string m = "-m";

@@ -113,7 +113,7 @@ TEST(HeaderReader, RefusesInvalidStreams) {
       {"no CRC bytes", [](StreamHeader&) {}, {0, 0}},
       {"LTP", [](StreamHeader& h) { h.ltp = true; }, {0, 0, 0, 0}},
       {"MCC", [](StreamHeader& h) { h.mcCoding = true; }, {0, 0, 0, 0}},
-      {"RLS-LMS", [](StreamHeader& h) { h.rlsLms = true; }, {0, 0, 0, 0}},
+      {"RLS-LMS with MCC", [](StreamHeader& h) { h.rlsLms = true; h.mcCoding = true; }, {0, 0, 0, 0}},
       {"float samples that are not 32-bit words", [](StreamHeader& h) { h.floating = true; h.resolution = 24; },
        {0, 0, 0, 0}},
       {"channel table repeats", [](StreamHeader& h) { h.channels = 4; h.chanSort = true; h.chanPos = {0, 1, 1, 3}; },
@@ -137,6 +137,13 @@ TEST(HeaderReader, RefusesInvalidStreams) {
   // Cut short anywhere in the header, or not a stream at all.
   const std::vector<uint8_t> good = Pack(Plain(), {0, 0, 0, 0});
   EXPECT_EQ(ReadHeaderOf(good), 0);
+  // RLS-LMS streams are read, with long-term prediction too.
+  for (bool ltp : {false, true}) {
+    StreamHeader h = Plain();
+    h.rlsLms = true;
+    h.ltp = ltp;
+    EXPECT_EQ(ReadHeaderOf(Pack(h, {0, 0, 0, 0})), 0) << "RLS-LMS, LTP " << ltp;
+  }
   for (size_t cut : {size_t(0), size_t(10), size_t(21), size_t(25)})
     EXPECT_EQ(ReadHeaderOf(std::vector<uint8_t>(good.begin(), good.begin() + cut)), 1) << cut;
   std::vector<uint8_t> wide = good;

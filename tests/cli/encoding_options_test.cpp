@@ -106,6 +106,20 @@ TEST(EncodingOptions, MultiChannelGroups) {
   EXPECT_TRUE(s.mccOnly);
 }
 
+// With -z, RLS-LMS takes precedence: -s is ignored altogether, so it does
+// not switch joint stereo off (the header step drops -t's groups).
+TEST(EncodingOptions, RlsLmsIgnoresMultiChannelOptions) {
+  for (const char* mc : {"-s2", "-s3"}) {
+    Fixture f(6, 48000);
+    const EncoderSettings& s = f.Apply({"-z1", mc});
+    EXPECT_EQ(s.rlsLms, 1) << mc;
+    EXPECT_EQ(s.jointStereo, 0) << mc;
+    EXPECT_FALSE(s.mccOnly) << mc;
+  }
+  Fixture f(6, 48000);
+  EXPECT_EQ(f.Apply({"-z0", "-s3"}).jointStereo, -1);  // -z0 is no RLS-LMS
+}
+
 TEST(EncodingOptions, Preset) {
   {
     Fixture f(2, 44100);

@@ -23,6 +23,7 @@ CASES = [
     ("music24", ["-g3", "-b", "-l", "-m3,1,2", "-r-1", "-u1"]),
     ("float", []),
     ("float", ["-f5", "-r-1", "-n1024"]),
+    ("music16", ["-z3"]),
 ]
 EXPECTED = {
     "music16 ": "5553f4d93c770378cd1460e37004a748fc3e2a8a56b64bb4779434229640f155",
@@ -32,6 +33,7 @@ EXPECTED = {
     "music24 -g3 -b -l -m3,1,2 -r-1 -u1": "2b00450b0e06c69f3a8cf3241a8432bb31453f40c7880fd10ba7794f7afbea55",
     "float ": "850de653f6e470de376668f224ff3084af5e98dcecda7a526e6883388794e44f",
     "float -f5 -r-1 -n1024": "8592e77e2a6dc42b576047935abc963783597be8e756111d165ec5f3e21243ae",
+    "music16 -z3": "e6e538705ef0dfa11477290726cae6d990fde0cfd5e7b4c072cbd11e2d364d8f",
 }
 
 

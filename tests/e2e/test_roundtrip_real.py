@@ -1,10 +1,10 @@
 """Real recordings restore byte for byte: the FLAC samples of Debian's
-sonic-pi-samples package, decoded to WAVE with flac, with the default options
-and with -7; and some of them as 32-bit float files written by real tools:
-sox (WAVE, Sony Wave64, and with a gain), libsndfile's sndfile-convert (WAVE,
-WAVE_FORMAT_EXTENSIBLE, RF64, Wave64) and python's scipy (WAVE), each tool
-where it is installed. Reported to CTest as skipped when the package or flac
-is missing."""
+sonic-pi-samples package, decoded to WAVE with flac, with the default options,
+with -7, with block switching and BGMC, and with every RLS-LMS mode; and some
+of them as 32-bit float files written by real tools: sox (WAVE, Sony Wave64,
+and with a gain), libsndfile's sndfile-convert (WAVE, WAVE_FORMAT_EXTENSIBLE,
+RF64, Wave64) and python's scipy (WAVE), each tool where it is installed.
+Reported to CTest as skipped when the package or flac is missing."""
 import glob
 import os
 import shutil
@@ -66,6 +66,10 @@ def main():
             cases.append((base + "-d", wav, [], []))
             cases.append((base + "-7", wav, ["-7"], []))
             cases.append((base + "-g5b", wav, ["-g5", "-b", "-a", "-r5", "-u1"], []))
+            cases.append((base + "-z1", wav, ["-z1", "-r5"], []))
+            cases.append((base + "-z2p", wav, ["-z2", "-p"], []))
+            cases.append((base + "-z3b", wav, ["-z3", "-b", "-r-1"], []))
+            cases.append((base + "-z4", wav, ["-z4"], []))
         # Float files: every fourth of these recordings, by every writer.
         for wav in sorted(glob.glob(os.path.join(tmp, "*.wav")))[::4]:
             for name, path in float_files(wav, tmp):

@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "als/frame_setup.h"
+#include "frame/block_info.h"
+#include "frame/block_syntax.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
 #include "frame/frame_job.h"
 #include "io/audio_file.h"
 #include "io/input_window.h"
+#include "tools/rlslms_tables.h"
 
 namespace {
 
-enum Signal { kNoise, kMusic, kSilence, kDc, kSquare, kTwins, kLowBits };
+// kWhite: full-scale uniform noise, which no predictor codes below the raw
+// size; kWhiteFirst: channel 0 white, the others music.
+enum Signal { kNoise, kMusic, kSilence, kDc, kSquare, kTwins, kLowBits, kWhite, kWhiteFirst };
 
 int32_t Clip(double v, int bits) {
   const double hi = std::ldexp(1.0, bits - 1) - 1, lo = -std::ldexp(1.0, bits - 1);
@@ -30,13 +35,17 @@ std::vector<std::vector<int32_t>> MakeSignal(Signal sig, int channels, int64_t s
                                              uint32_t seed) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_real_distribution<double> white(-1.0, 1.0);
   std::vector<std::vector<int32_t>> x(channels, std::vector<int32_t>(samples));
   const double full = std::ldexp(1.0, bits - 1);
   for (int c = 0; c < channels; ++c) {
     for (int64_t i = 0; i < samples; ++i) {
       double v = 0;
-      switch (sig) {
+      const Signal own = sig == kWhiteFirst ? (c == 0 ? kWhite : kMusic) : sig;
+      switch (own) {
         case kNoise: v = noise(rng) * full / 4; break;
+        case kWhite:
+        case kWhiteFirst: v = white(rng) * full; break;
         case kMusic:
           v = full * (0.3 * std::sin(i * 0.01 * (c + 1)) + 0.2 * std::sin(i * 0.173 + c) +
                       0.01 * noise(rng));
@@ -60,6 +69,9 @@ struct Setup {
   int raDistance;
   Signal signal;
   int64_t samples;
+  int rlsMode = 0;  // -z mode, 0 = off
+  bool ltp = false;
+  int32_t rate = 44100;
 };
 
 // Coded frames in a temporary file, read through an InputWindow as the
@@ -90,7 +102,7 @@ class StreamFile {
 // their configuration from it as the codec objects do.
 StreamHeader HeaderFor(const Setup& t) {
   StreamHeader h;
-  h.sampFreq = 44100;
+  h.sampFreq = static_cast<uint32_t>(t.rate);
   h.channels = static_cast<uint32_t>(t.channels);
   h.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
   h.frameLength = static_cast<uint32_t>(t.frameLength);
@@ -100,11 +112,20 @@ StreamHeader HeaderFor(const Setup& t) {
   h.bgmc = t.bgmc;
   h.jointStereo = t.joint;
   h.bsLevel = t.level;
+  h.rlsLms = t.rlsMode != 0;
+  h.ltp = t.ltp;
   return h;
 }
 
+EncoderOptions OptionsFor(const Setup& t) {
+  EncoderOptions options;
+  options.lsbCheck = t.lsb;
+  options.rlsLmsMode = t.rlsMode;
+  return options;
+}
+
 // The setup's frames as the encoder's read stage makes them: each job with
-// its samples and the history of the frames before.
+// its samples and the history of the frames before (and fresh carried state).
 std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std::vector<std::vector<int32_t>>& x) {
   std::vector<FrameJob> jobs;
   SampleHistory history;
@@ -113,7 +134,7 @@ std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std
   for (int64_t f = 0; f < frames; ++f) {
     jobs.emplace_back();
     FrameJob& job = jobs.back();
-    EXPECT_TRUE(job.Allocate(cfg));
+    EXPECT_TRUE(job.Allocate(cfg, OptionsFor(t)));
     job.index = f;
     job.n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
     job.raFrame = t.raDistance && f % t.raDistance == 0;
@@ -125,23 +146,25 @@ std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std
   return jobs;
 }
 
-void RoundTrip(const Setup& t) {
-  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
-  EncoderOptions options;
-  options.lsbCheck = t.lsb;
-
-  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 1234);
+// The frames coded one after the other, each job taking over the state the
+// one before carried; the stream they make.
+std::vector<uint8_t> CodeInOrder(const FrameConfig& cfg, const Setup& t, std::vector<FrameJob>& jobs) {
   FrameEncoder enc;
-  ASSERT_TRUE(enc.Init(cfg, options));
+  EXPECT_TRUE(enc.Init(cfg, OptionsFor(t)));
   std::vector<uint8_t> stream;
-  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
-  const int64_t frames = static_cast<int64_t>(jobs.size());
-  for (FrameJob& job : jobs) {
-    ASSERT_EQ(enc.Code(job), 0);
-    stream.insert(stream.end(), job.bytes.begin(), job.bytes.end());
+  for (size_t f = 0; f < jobs.size(); ++f) {
+    if (f > 0) jobs[f].TakeCarriedState(jobs[f - 1]);
+    EXPECT_EQ(enc.Code(jobs[f]), 0) << t.name << " frame " << f;
+    stream.insert(stream.end(), jobs[f].bytes.begin(), jobs[f].bytes.end());
   }
+  return stream;
+}
 
-  StreamFile file(std::string("frame_codec_") + t.name + ".bin", stream);
+// Decodes the stream frame by frame and compares every sample with x.
+void ExpectDecodes(const FrameConfig& cfg, const Setup& t, const std::vector<uint8_t>& stream,
+                   const std::vector<std::vector<int32_t>>& x) {
+  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
+  StreamFile file(std::string("frame_codec_") + t.name + (t.rlsMode ? "_z" : "") + ".bin", stream);
   ASSERT_TRUE(file.Opened());
   InputWindow& win = file.Window();
   FrameDecoder dec;
@@ -158,6 +181,13 @@ void RoundTrip(const Setup& t) {
     }
   }
   EXPECT_EQ(win.Tell(), static_cast<int64_t>(stream.size())) << t.name << ": decoder ended elsewhere";
+}
+
+void RoundTrip(const Setup& t) {
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 1234);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  ExpectDecodes(cfg, t, CodeInOrder(cfg, t, jobs), x);
 }
 
 // A job holds everything its frame's coding depends on: coding the jobs in
@@ -241,6 +271,159 @@ const Setup kSetups[] = {
 INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
                          [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
 
+// RLS-LMS streams carry the cascades from frame to frame in the jobs, so
+// their jobs are coded in order; only a random-access frame starts afresh.
+class RlsLmsFrameCodec : public ::testing::TestWithParam<Setup> {};
+
+// Each random-access unit coded on its own, its first job with fresh state,
+// gives the bytes of coding the whole stream in order.
+void UnitsCodeApart(const Setup& t) {
+  if (t.raDistance == 0) return;
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 77);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  const std::vector<uint8_t> whole = CodeInOrder(cfg, t, jobs);
+  std::vector<FrameJob> fresh = ReadJobs(cfg, t, x);
+  std::vector<uint8_t> apart;
+  for (size_t first = 0; first < fresh.size(); first += static_cast<size_t>(t.raDistance)) {
+    FrameEncoder enc;
+    ASSERT_TRUE(enc.Init(cfg, OptionsFor(t)));
+    for (size_t f = first; f < std::min(fresh.size(), first + t.raDistance); ++f) {
+      if (f > first) fresh[f].TakeCarriedState(fresh[f - 1]);
+      ASSERT_EQ(enc.Code(fresh[f]), 0);
+      apart.insert(apart.end(), fresh[f].bytes.begin(), fresh[f].bytes.end());
+    }
+  }
+  EXPECT_EQ(apart, whole) << t.name;
+}
+
+TEST_P(RlsLmsFrameCodec, RoundTripIsExact) { RoundTrip(GetParam()); }
+TEST_P(RlsLmsFrameCodec, RandomAccessUnitsCodeApart) { UnitsCodeApart(GetParam()); }
+
+const Setup kRlsLmsSetups[] = {
+    // name               ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig          samples  z  ltp    rate
+    {"z1_mono16",          1, 16, 2048, 0, 10, false, false, false, true,  0, kMusic,      10000,  1},
+    {"z2_stereo16",        2, 16, 2048, 0, 10, false, false, false, true,  0, kMusic,      10000,  2},
+    {"z3_stereo16_ra3",    2, 16, 1024, 0, 10, false, false, false, true,  3, kMusic,      9000,   3},
+    {"z4_noise",           2, 16, 2048, 0, 10, false, false, false, true,  0, kNoise,      6000,   4},
+    {"z5_acts_as_z4",      2, 16, 2048, 0, 10, false, false, false, true,  1, kMusic,      5000,   5},
+    {"z1_twins",           2, 16, 1024, 0, 10, false, false, false, true,  0, kTwins,      5000,   1},
+    {"z2_independent",     2, 16, 2048, 0, 10, false, false, false, false, 0, kMusic,      6000,   2},
+    {"z2_three24_ra1_ltp", 3, 24, 2048, 0, 10, false, false, false, true,  1, kMusic,      9000,   2, true},
+    {"z3_bgmc_ra2_ltp",    2, 16, 4096, 0, 10, true,  true,  false, true,  2, kMusic,      20000,  3, true},
+    {"z3_96k",             2, 24, 4096, 0, 10, false, false, false, true,  0, kMusic,      9000,   3, false, 96000},
+    {"z3_192k_ltp",        2, 24, 4096, 0, 10, false, false, false, true,  2, kMusic,      9000,   3, true,  192000},
+    {"z3_384k",            1, 16, 4096, 0, 10, false, false, false, true,  0, kMusic,      9000,   3, false, 384000},
+    {"z1_white_fallback",  2, 16, 2048, 0, 10, false, false, false, true,  0, kWhite,      6000,   1},
+    {"z2_white_first",     3, 16, 2048, 0, 10, false, false, false, true,  0, kWhiteFirst, 8000,   2, true},
+    {"z4_white_ra1",       1,  8, 1024, 0, 10, false, false, false, true,  1, kWhite,      4000,   4},
+    {"z1_silence",         2, 16, 2048, 0, 10, false, false, false, true,  0, kSilence,    5000,   1},
+    {"z2_dc_three",        3, 16, 2048, 0, 10, false, false, false, true,  2, kDc,         5000,   2},
+    {"z2_three8",          3,  8, 1024, 0, 10, false, false, false, true,  0, kMusic,      5000,   2},
+    {"z4_square32",        2, 32, 512,  0, 10, false, false, false, true,  0, kSquare,     3000,   4},
+    {"z3_noise32_ra1",     2, 32, 1024, 0, 10, false, true,  false, true,  1, kNoise,      3000,   3},
+    {"z2_g5_adaptive",     2, 16, 4096, 5, 1023, true, false, true,  true,  0, kMusic,      9000,   2},
+    {"z2_n32_ra2",         2, 16, 32,   0, 10, false, false, false, true,  2, kMusic,      1000,   2, true},
+    {"z1_one_sample",      2, 16, 2048, 0, 10, false, false, false, true,  1, kMusic,      1,      1},
+    {"z2_two_samples",     1, 16, 2048, 0, 10, false, false, false, true,  1, kNoise,      2,      2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, RlsLmsFrameCodec, ::testing::ValuesIn(kRlsLmsSetups),
+                         [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
+
+// What each block of an RLS-LMS stream carries, frame by frame.
+struct BlockSummary {
+  uint8_t extensionFlags;
+  bool ltp;
+  RlsLmsParams params;  // the set after the block
+};
+
+std::vector<std::vector<BlockSummary>> WalkBlocks(const FrameConfig& cfg, const Setup& t,
+                                                  const std::vector<uint8_t>& stream) {
+  std::vector<std::vector<BlockSummary>> frames;
+  BlockInfo info;
+  info.Allocate(cfg.maxOrder, cfg.bufferLength);
+  size_t pos = 0;
+  for (int64_t f = 0; pos < stream.size(); ++f) {
+    const int n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
+    frames.emplace_back();
+    for (int c = 0; c < t.channels; ++c) {
+      bool overrun = false;
+      pos += ParseBlock(cfg, stream.data() + pos, stream.size() - pos, n, t.raDistance && f % t.raDistance == 0,
+                        info, overrun);
+      EXPECT_FALSE(overrun);
+      frames.back().push_back({info.rlsLms.extensionPresent ? info.rlsLms.extensionFlags : uint8_t{0},
+                               info.blockType == kBlockNormal && info.ltp.ltpEnabled != 0, info.rlsLmsParams});
+    }
+  }
+  return frames;
+}
+
+// A pair whose first frame is white noise falls back: both its blocks are
+// written again with flags 7 and the fallback set, the third channel's block
+// too carries flags 7 (the set and the reset hold for the rest of the frame),
+// and the next frame resets and sends the table's set again, as a
+// random-access frame does; the frame after that sends nothing.
+TEST(RlsLmsFrames, FallbackResendsTheSetInTheNextFrame) {
+  const ::Setup t = {"fallback", 3, 16, 2048, 0, 10, false, false, false, true, 0, kMusic, 4 * 2048, 2, true};
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  auto x = MakeSignal(kMusic, t.channels, t.samples, t.bits, 3);
+  const auto white = MakeSignal(kWhite, 2, t.frameLength, t.bits, 4);
+  for (int c = 0; c < 2; ++c) std::copy(white[c].begin(), white[c].end(), x[c].begin());
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  const std::vector<uint8_t> stream = CodeInOrder(cfg, t, jobs);
+  ExpectDecodes(cfg, t, stream, x);
+
+  const auto frames = WalkBlocks(cfg, t, stream);
+  ASSERT_EQ(frames.size(), 4u);
+  const uint8_t want[4][3] = {{7, 7, 7}, {7, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  const RlsLmsParams& table = RlsLmsModeTable[0][1];
+  for (size_t f = 0; f < 4; ++f)
+    for (size_t b = 0; b < 3; ++b) {
+      EXPECT_EQ(frames[f][b].extensionFlags, want[f][b]) << "frame " << f << " block " << b;
+      // Without an RLS stage no forgetting factors are sent (none are used).
+      RlsLmsParams got = frames[f][b].params;
+      const RlsLmsParams& sent = f == 0 ? RlsLmsFallbackParams : table;
+      if (sent.RlsOrder() == 0) {
+        got.lambdaRa = sent.lambdaRa;
+        got.lambdaNormal = sent.lambdaNormal;
+      }
+      EXPECT_TRUE(got == sent) << "frame " << f << " block " << b;
+    }
+}
+
+// Modes above 4 code as mode 4, negative modes (-z with a negative value
+// still switches RLS-LMS on) as mode 1.
+TEST(RlsLmsFrames, ModesOutsideTheTableCodeAsTheNearestMode) {
+  ::Setup t = {"modes", 2, 16, 2048, 0, 10, false, false, false, true, 2, kMusic, 3 * 2048, 1};
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 6);
+  auto code = [&](int mode) {
+    t.rlsMode = mode;
+    std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+    return CodeInOrder(cfg, t, jobs);
+  };
+  const std::vector<uint8_t> four = code(4), one = code(1);
+  EXPECT_NE(four, one);
+  for (int mode : {5, 9, 32767}) EXPECT_EQ(code(mode), four) << mode;
+  for (int mode : {-1, -32768}) EXPECT_EQ(code(mode), one) << mode;
+}
+
+// With -p the trial after the cascade keeps long-term prediction where the
+// residual still has periodic structure.
+TEST(RlsLmsFrames, LongTermPredictionIsTriedOnTheResidual) {
+  const ::Setup t = {"ltp", 2, 16, 4096, 0, 10, false, false, false, true, 0, kSquare, 6 * 4096, 1, true};
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 5);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  const std::vector<uint8_t> stream = CodeInOrder(cfg, t, jobs);
+  ExpectDecodes(cfg, t, stream, x);
+  int kept = 0;
+  for (const auto& frame : WalkBlocks(cfg, t, stream))
+    for (const BlockSummary& b : frame) kept += b.ltp;
+  EXPECT_GT(kept, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -249,12 +432,11 @@ namespace {
 // both coders, never coded or read in another layout.
 TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
   const struct {
-    bool joint, mc, rls;
+    bool joint, mc;
     const char* what;
   } cases[] = {
-      {false, true, false, "multi-channel"},
-      {true, true, false, "two methods"},
-      {true, false, true, "RLS-LMS"},
+      {false, true, "multi-channel"},
+      {true, true, "two methods"},
   };
   for (const auto& c : cases) {
     StreamHeader h;
@@ -263,7 +445,6 @@ TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
     h.maxOrder = 10;
     h.jointStereo = c.joint;
     h.mcCoding = c.mc;
-    h.rlsLms = c.rls;
     const FrameConfig cfg = FrameConfigFromHeader(h, 256);
     FrameEncoder enc;
     ASSERT_TRUE(enc.Init(cfg, EncoderOptions()));
