@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "als/als_mp4_options.h"
@@ -30,6 +31,10 @@ class AlsDecoder {
 
   // 0, or 1 when the stream is not valid.
   int ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts);
+  // After ReadHeader: the type of the file the stream restores. The header's
+  // file_type, except that type 0 also stands for Wave64 and RF64 files: when
+  // the stored header parses as one of them, that type.
+  int RestoredFileType();
   // F, or -2.
   int64_t PrepareDecoding(const AlsMp4Options& opts);
   // 0, or non-zero when the frame cannot be decoded or written.
@@ -47,6 +52,9 @@ class AlsDecoder {
 
   // Why the first failed step failed; kNone while nothing has failed.
   CodecFailure Failure() const { return failure_; }
+  // After kFloatSection: the line the run prints on the standard output
+  // before it ends with exit status 1, " ERR(produced,expected)\n".
+  std::string FloatFailureText() const;
 
   const StreamHeader& Header() const { return h_; }
   int64_t Frames() const { return frames_; }
@@ -96,4 +104,5 @@ class AlsDecoder {
   std::vector<uint8_t> staging_;             // a slice of PCM bytes
   int64_t stagingFrames_ = 1;                // sample frames per slice
   std::vector<const int32_t*> writePtrs_;    // output channel j -> its coded channel's samples
+  std::vector<const uint32_t*> floatPtrs_;   // float streams: output channel j -> its coded channel's words
 };

@@ -6,10 +6,13 @@
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
 #include "frame/frame_config.h"
+#include "frame/float_stage.h"
 #include "frame/frame_encoder.h"
 #include "frame/frame_job.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
+#include "io/pcm_notes.h"
+#include "tools/rlslms_run.h"
 
 // One compression run: the settings, the two files, the stream header and
 // the frame loop. Failures are results, never output.
@@ -28,6 +31,9 @@ class AlsEncoder {
   // Recognises the input container and takes its format; 0, or -1 when the
   // file is not a supported sound file.
   int AnalyseInput(AudioFormat& format);
+  // After AnalyseInput: why the input was refused, or that it is a WAVE whose
+  // data size runs past the end of the file (taken with its whole frames).
+  const PcmNotes& InputNotes() const { return inputNotes_; }
 
   // Setters; each returns the value it stored.
   int32_t SetFrameLength(int32_t n);
@@ -86,6 +92,8 @@ class AlsEncoder {
   // - ReadFrame fills a job with the next frame: its PCM samples in coded
   //   channel order with the prediction history in front, its index and
   //   random-access flag; it updates the CRC. Frames are read in order.
+  //   Float samples are split here, frame after frame (float_stage.h): the
+  //   job gets their integer parts and the frame's float section.
   // - CodeFrame codes a job with this encoder's FrameEncoder (or any
   //   FrameEncoder set up by InitFrameEncoder).
   // - WriteFrame writes a coded job, keeping the random-access unit sizes
@@ -109,9 +117,13 @@ class AlsEncoder {
   // Closes the files this object opened; non-zero when closing one failed.
   int CloseFiles();
 
-  // Why the first failed step failed (a write, a read of the input, memory);
-  // kNone while nothing has failed.
+  // Why the first failed step failed (a write, a read of the input, memory,
+  // a negative RLS-LMS pair size); kNone while nothing has failed.
   CodecFailure Failure() const { return failure_; }
+  // After a kPairSize failure: the pair's two block sizes, for the message
+  // kPairSizeErrorFormat (two %d).
+  const int64_t* PairSizes() const { return pairSizes_; }
+  static constexpr const char* kPairSizeErrorFormat = kRlsLmsSizeErrorFormat;
 
  private:
   bool AllocateBuffers();
@@ -128,6 +140,7 @@ class AlsEncoder {
 
   EncoderSettings s_;
   DerivedStream d_;
+  PcmNotes inputNotes_;
 
   AudioFile* in_ = nullptr;
   AudioFile* out_ = nullptr;
@@ -137,6 +150,7 @@ class AlsEncoder {
   bool oafi_ = false;
 
   CodecFailure failure_ = CodecFailure::kNone;
+  int64_t pairSizes_[2] = {0, 0};
   bool headerWritten_ = false;
   int64_t trailerPos_ = 0;      // output position of the trailer placeholder
   uint32_t crc_ = 0;
@@ -155,4 +169,10 @@ class AlsEncoder {
   std::vector<uint8_t> staging_;     // a slice of PCM bytes
   int64_t stagingFrames_ = 1;        // sample frames per slice
   std::vector<int32_t*> readPtrs_;   // input channel j -> its coded channel's buffer
+  // Float input: the read stage's float step, the frame's float samples
+  // (coded channel c at c * bufferLength) and their pointers.
+  FloatStage floatStage_;
+  std::vector<uint32_t> floatWords_;
+  std::vector<uint32_t*> floatReadPtrs_;      // input channel j -> its coded channel's words
+  std::vector<uint32_t*> floatFrame_;         // coded channel c -> its words
 };

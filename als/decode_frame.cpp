@@ -52,19 +52,27 @@ int AlsDecoder::DecodeFrame() {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
   if (rc == kInvalidBitStream) return static_cast<int>(Fail(CodecFailure::kInvalidBitStream, 1));
+  if (rc == FrameDecoder::kFloatSectionFailed) return static_cast<int>(Fail(CodecFailure::kFloatSection, 1));
   if (rc != 0 || (last && !UnitEndsHere())) return static_cast<int>(Fail(CodecFailure::kInvalidStream, 1));
 
   // Coded channel c goes back to its position in the source file, a slice
-  // of sample frames at a time.
+  // of sample frames at a time: the integer samples, or the float words in
+  // the file's byte order.
   const uint32_t C = h_.channels;
   const int bps = PcmBytesPerSample(h_.resolution);
   for (int64_t done = 0; done < n; done += stagingFrames_) {
     const int64_t k = std::min<int64_t>(stagingFrames_, n - done);
-    for (uint32_t c = 0; c < C; ++c)
-      writePtrs_[h_.chanSort ? h_.chanPos[c] : c] = coder_.ChannelData(static_cast<int>(c)) + done;
+    for (uint32_t c = 0; c < C; ++c) {
+      const uint32_t pos = h_.chanSort ? h_.chanPos[c] : c;
+      if (h_.floating)
+        floatPtrs_[pos] = coder_.FloatData(static_cast<int>(c)) + done;
+      else
+        writePtrs_[pos] = coder_.ChannelData(static_cast<int>(c)) + done;
+    }
     const int64_t bytes = int64_t(C) * k * bps;
     const int64_t written =
-        WritePcmSamples(writePtrs_.data(), C, k, h_.resolution, h_.msbFirst, staging_.data(), out_);
+        h_.floating ? WriteFloatSamples(floatPtrs_.data(), C, k, h_.msbFirst, staging_.data(), out_)
+                    : WritePcmSamples(writePtrs_.data(), C, k, h_.resolution, h_.msbFirst, staging_.data(), out_);
     if (h_.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
     if (out_ && written != bytes) return static_cast<int>(Fail(CodecFailure::kWrite, 1));
   }

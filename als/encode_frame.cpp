@@ -14,7 +14,9 @@ namespace {
 constexpr int64_t kMaxUnitBytes = 0xFFFFFFFF;
 }  // namespace
 
-bool AlsEncoder::InitFrameJob(FrameJob& job) const { return headerWritten_ && job.Allocate(frameConfig_); }
+bool AlsEncoder::InitFrameJob(FrameJob& job) const {
+  return headerWritten_ && job.Allocate(frameConfig_, encoderOptions_);
+}
 
 bool AlsEncoder::InitFrameEncoder(FrameEncoder& coder) const {
   return headerWritten_ && coder.Init(frameConfig_, encoderOptions_);
@@ -68,20 +70,28 @@ int AlsEncoder::ReadFrame(FrameJob& job) {
   history_.CopyTo(job);
 
   // Coded channel c takes input channel channelOrder[c], a slice of sample
-  // frames at a time.
+  // frames at a time. Float samples go to the float step's buffers.
   const uint32_t C = h.channels;
   const int bps = PcmBytesPerSample(h.resolution);
   for (int64_t done = 0; done < job.n; done += stagingFrames_) {
     const int64_t k = std::min<int64_t>(stagingFrames_, job.n - done);
     for (uint32_t c = 0; c < C; ++c) {
       const uint32_t input = d_.rearranged ? static_cast<uint32_t>(s_.channelOrder[c]) : c;
-      readPtrs_[input] = job.Channel(static_cast<int>(c)) + done;
+      if (h.floating)
+        floatReadPtrs_[input] = floatFrame_[c] + done;
+      else
+        readPtrs_[input] = job.Channel(static_cast<int>(c)) + done;
     }
     const int64_t bytes = int64_t(C) * k * bps;
-    if (ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_) != bytes)
-      return static_cast<int>(Fail(CodecFailure::kRead, 1));
+    const int64_t got = h.floating ? ReadFloatSamples(C, k, h.msbFirst, staging_.data(), in_, floatReadPtrs_.data())
+                                   : ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_);
+    if (got != bytes) return static_cast<int>(Fail(CodecFailure::kRead, 1));
     if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
   }
+  // Float samples become integer parts and the frame's section, in frame
+  // order, before the history for the next frame is taken.
+  if (h.floating && floatStage_.Split(floatFrame_.data(), job) != 0)
+    return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   history_.TakeFrom(job);
   return 0;
 }
@@ -89,7 +99,16 @@ int AlsEncoder::ReadFrame(FrameJob& job) {
 int AlsEncoder::CodeFrame(FrameJob& job) {
   if (!headerWritten_) return 1;
   try {
-    return coder_.Code(job) == 0 ? 0 : 1;
+    switch (coder_.Code(job)) {
+      case kFrameCoded:
+        return 0;
+      case kFrameNegativePairSize:
+        pairSizes_[0] = job.pairSizes[0];
+        pairSizes_[1] = job.pairSizes[1];
+        return static_cast<int>(Fail(CodecFailure::kPairSize, 1));
+      default:
+        return 1;
+    }
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }

@@ -21,5 +21,7 @@ FrameConfig FrameConfigFromHeader(const StreamHeader& h, int64_t samples) {
   cfg.ltp = h.ltp;
   cfg.mcCoding = h.mcCoding;
   cfg.rlsLms = h.rlsLms;
+  cfg.floating = h.floating;
+  cfg.ltp = h.ltp;
   return cfg;
 }

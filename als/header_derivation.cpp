@@ -21,6 +21,12 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   if (s.maxOrder == 0) s.adaptiveOrder = false;
   // Joint stereo unless one channel or -i.
   s.jointStereo = (C > 1 && s.jointStereo >= 0) ? 1 : 0;
+  // RLS-LMS takes precedence over multi-channel coding: -s and -t are
+  // ignored with -z.
+  if (s.rlsLms != 0) {
+    s.mccGroups = 0;
+    s.mccOnly = false;
+  }
   // No channel groups for a single channel.
   if (C < 2) {
     s.mccGroups = 0;
@@ -57,10 +63,9 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.samples = FitsSizeField(s.samples) ? static_cast<uint32_t>(s.samples) : kKeptOutside;
   h.channels = static_cast<uint32_t>(C);
   h.fileType = (s.fileType >= 1 && s.fileType <= 3) ? static_cast<uint8_t>(s.fileType) : 0;
-  h.resolution = s.resolution;
-  // Float coding is not available yet: float input is carried as its 32-bit
-  // patterns, coded as integers, which restores it exactly.
-  h.floating = false;
+  // Float samples are always 32 bits; their integer parts are coded with 24.
+  h.floating = s.Floating();
+  h.resolution = h.floating ? 32 : s.resolution;
   h.msbFirst = s.msbFirst;
   h.frameLength = static_cast<uint32_t>(N);
   h.randomAccess = static_cast<uint8_t>(d.raDistance);
@@ -77,7 +82,7 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.chanConfig = false;
   h.chanSort = d.rearranged;
   h.crcEnabled = s.crc;
-  h.rlsLms = false;    // RLS-LMS not available yet
+  h.rlsLms = s.rlsLms != 0;
   h.auxData = false;
   if (d.rearranged) h.chanPos.assign(s.channelOrder.begin(), s.channelOrder.end());
   if (oafi) {

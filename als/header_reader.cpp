@@ -85,8 +85,14 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
   } else {
     samples_ = h_.samples;
   }
-  // Tools this decoder cannot undo yet, and sample widths no PCM file has.
-  if (h_.rlsLms || h_.floating || h_.resolution > 32) return 1;
+  // Sample widths no PCM file has.
+  if (h_.resolution > 32) return 1;
+  // Float samples are 32-bit words.
+  if (h_.floating && h_.resolution != 32) return 1;
+  // RLS-LMS with multi-channel coding: no encoder of this format writes the
+  // two together (RLS-LMS takes precedence), and the frames of such a stream
+  // cannot be read one way only.
+  if (h_.rlsLms && h_.mcCoding) return 1;
 
   if (h_.chanConfig) {
     uint8_t info[2];
@@ -158,6 +164,7 @@ bool AlsDecoder::AllocateBuffers() {
     stagingFrames_ = StagingFrames(h_.channels, bps, cfg.bufferLength);
     staging_.assign(static_cast<size_t>(h_.channels * bps * stagingFrames_), 0);
     writePtrs_.assign(h_.channels, nullptr);
+    if (h_.floating) floatPtrs_.assign(h_.channels, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
   }

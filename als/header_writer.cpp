@@ -36,8 +36,10 @@ bool AlsEncoder::AllocateBuffers() {
     encoderOptions_ = EncoderOptions();
     encoderOptions_.lsbCheck = s_.lsbCheck;
     encoderOptions_.mccGroups = s_.mccGroups;
+    encoderOptions_.rlsLmsMode = s_.rlsLms;
     const FrameConfig& cfg = frameConfig_;
-    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg) || !history_.Allocate(cfg)) return false;
+    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg))
+      return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);
@@ -45,6 +47,18 @@ bool AlsEncoder::AllocateBuffers() {
     const size_t frameBytes = static_cast<size_t>(cfg.channels) * cfg.bufferLength * bps;
     job_.bytes.reserve(frameBytes + frameBytes / 8 + 64);
     readPtrs_.assign(h.channels, nullptr);
+    if (h.floating) {
+      FloatOptions fo;
+      fo.acfMode = s_.acfMode;
+      fo.gain = s_.acfGain;
+      fo.mlz = s_.mlz;
+      if (!floatStage_.Init(cfg, fo)) return false;
+      const size_t len = static_cast<size_t>(cfg.bufferLength);
+      floatWords_.assign(static_cast<size_t>(cfg.channels) * len, 0);
+      floatReadPtrs_.assign(h.channels, nullptr);
+      floatFrame_.clear();
+      for (int c = 0; c < cfg.channels; ++c) floatFrame_.push_back(floatWords_.data() + static_cast<size_t>(c) * len);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

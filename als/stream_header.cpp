@@ -132,12 +132,15 @@ int64_t LastFrameLength(int64_t samples, int64_t frameLength) {
 }
 
 int64_t MinimumFrameBytes(const StreamHeader& h) {
+  // A float section: its 32-bit length and at least the byte with the
+  // multiplier-present bit.
+  const int64_t floating = h.floating ? 5 : 0;
   const int64_t c = h.channels;
-  if (h.rlsLms) return c;
+  if (h.rlsLms) return c + floating;
   const int64_t bs = h.bsLevel ? BsInfoBytes(h.bsLevel) : 0;
-  if (h.mcCoding) return c + bs + (h.jointStereo ? 1 : 0);
+  if (h.mcCoding) return c + bs + (h.jointStereo ? 1 : 0) + floating;
   const int64_t fields = h.jointStereo && c > 1 ? c / 2 + c % 2 : c;
-  return c + fields * bs;
+  return c + fields * bs + floating;
 }
 
 int64_t RandomAccessUnitCount(int64_t frames, int distance) {

@@ -67,8 +67,9 @@ int64_t LastFrameLength(int64_t samples, int64_t frameLength);
 // the ordinary layout the bs_info of each channel, or of each pair with
 // joint stereo (an independently coded pair has two); the multi-channel
 // layout has one bs_info (and, with joint stereo, the js_switch byte in
-// front), the RLS-LMS layout none counted here. A stream, or a random-access
-// unit, that is shorter than its frames need is invalid.
+// front), the RLS-LMS layout none counted here; a float stream's frame adds
+// its section's length field and the section's first byte. A stream, or a
+// random-access unit, that is shorter than its frames need is invalid.
 int64_t MinimumFrameBytes(const StreamHeader& h);
 // Random-access units ceil(F / D), or -1 when F / D exceeds 0x7FFFFFFF. 0 for D = 0.
 int64_t RandomAccessUnitCount(int64_t frames, int distance);

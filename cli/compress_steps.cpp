@@ -16,12 +16,16 @@
 
 namespace {
 
-// Message for a negative encoding result; `why` tells the failures of kWriteFailed apart.
-void ReportEncodingFailure(int64_t result, CodecFailure why, const RunContext& ctx) {
+// Message for a negative encoding result; the encoder's failure tells the
+// failures of kWriteFailed apart.
+void ReportEncodingFailure(int64_t result, const AlsEncoder& enc, const RunContext& ctx) {
+  const CodecFailure why = enc.Failure();
   switch (result) {
     case kWriteFailed:
       if (why == CodecFailure::kMemory)
         std::fprintf(stderr, "\nERROR: Memory error!\n");
+      else if (why == CodecFailure::kPairSize)
+        ReportPairSizeError(stderr, enc.PairSizes()[0], enc.PairSizes()[1]);
       else if (why == CodecFailure::kRead)
         std::fprintf(stderr, "\nERROR: Unable to read from %s!\n", ctx.input.c_str());
       else
@@ -106,24 +110,25 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (result < 0) {
     enc.CloseFiles();
     std::fflush(stdout);
-    ReportEncodingFailure(result, enc.Failure(), ctx);
+    ReportEncodingFailure(result, enc, ctx);
     return 1;
   }
 
   ctx.playingTime = PlayingTime(format);
-  int64_t pcmSize = 0, alsSize = 0;
-  enc.GetFileSizes(pcmSize, alsSize);
+  enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
     if (enc.CloseFiles() != 0) {
-      ReportEncodingFailure(kWriteFailed, CodecFailure::kWrite, ctx);
+      ReportWriteFailure(ctx.output);
       return 1;
     }
     if (const int failed = ConvertStreamToMp4(ctx, mp4)) return failed;
-    if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, true, FileSizeOf(ctx.outputPath));
+    const int64_t mp4Size = FileSizeOf(ctx.outputPath);
+    if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, true, mp4Size);
+    ctx.alsBytes = mp4Size;  // the result line tells the size of the file written
     return FinishRun(ctx, 0);
   }
-  if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
+  if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
     const int k = VerifyEncoding(ctx, enc);
@@ -132,7 +137,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
   // The last buffered bytes reach the file only when it is closed.
   if (enc.CloseFiles() != 0) {
-    ReportEncodingFailure(kWriteFailed, CodecFailure::kWrite, ctx);
+    ReportWriteFailure(ctx.output);
     return 1;
   }
   return FinishRun(ctx, 0);

@@ -36,11 +36,13 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
   enc.SetBlockSwitching(levelOption);
   enc.SetCrc(!HasOption(args, "-e"));
   const int s = OptionValue(args, "-s", 0);
-  if (s != 0) {
+  const int z = enc.SetRlsLms(OptionValue(args, "-z", 0));
+  // With -z, RLS-LMS takes precedence: -s and -t are ignored altogether
+  // (the header step drops the groups), so -s leaves joint stereo on.
+  if (s != 0 && z == 0) {
     enc.SetMccOnly(enc.SetMccGroups(s) != 0 ? 1 : 0);
     enc.SetJointStereo(-1);
   }
-  enc.SetRlsLms(OptionValue(args, "-z", 0));
 
   if (HasOption(args, "-7")) {
     PresetInput in;
@@ -60,7 +62,7 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
     frameLength = enc.SetFrameLength(out.frameLength);
   }
 
-  FloatOptions fo;
+  FloatArguments fo;
   if (!ParseFloatOptions(args, fo)) return false;
   enc.SetAcf(fo.acfMode, fo.acfGain);
   enc.SetMlz(fo.mlz == 1);
@@ -77,7 +79,8 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
 }
 
 bool TwoMethodsWithoutJointStereo(const EncoderSettings& s) {
-  return s.mccGroups != 0 && !s.mccOnly && s.jointStereo < 0 && s.channels > 1;
+  // Under -z RLS-LMS takes precedence and -t is ignored.
+  return s.mccGroups != 0 && !s.mccOnly && s.jointStereo < 0 && s.channels > 1 && s.rlsLms == 0;
 }
 
 const char* const TwoMethodsRefusal =

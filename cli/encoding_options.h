@@ -16,7 +16,7 @@ void ApplyRawFormatOptions(const ArgList& args, AlsEncoder& enc);
 bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEncoder& enc);
 
 // Whether the settings ask for the two-methods mode without joint stereo (-t
-// with -i, no -s): its frames choose between joint stereo and multi-channel
+// with -i, no -s, no -z): its frames choose between joint stereo and multi-channel
 // coding, and a stream without joint stereo has no place for that choice, so
 // the run is refused (TwoMethodsRefusal is the message) rather than quietly
 // coding every frame with multi-channel coding.

@@ -38,7 +38,9 @@ FloatStatus FloatCoder::ReadSection(const uint8_t* bytes, size_t count, const in
   if (randomAccess) state_.RandomAccessReset();
   BitReader r;
   InitBits(bytes, count, r);
-  return ReadFloatFrame(frame_, state_, intParts, n, scratch_, r);
+  FloatStatus st = ReadFloatFrame(frame_, state_, intParts, n, scratch_, r);
+  st.overrun = r.overrun;
+  return st;
 }
 
 void FloatCoder::Reconstruct(const int32_t* const* intParts, uint32_t* const* words) const {

@@ -31,7 +31,9 @@
 //   1. ReadSection(bytes, count, intParts, n, randomAccess), intParts the
 //      decoded integer samples (0 marks a raw sample); on failure (or an n
 //      outside 0 .. frame length) the caller prints FloatErrorText(status) on
-//      the standard output and ends the run with exit status 1.
+//      the standard output and ends the run with exit status 1. A status
+//      that is ok but overrun read fields beyond `count` bytes (as zeros):
+//      the section is truncated or damaged.
 //   2. Reconstruct(intParts, words): the frame's float patterns, which the
 //      frame layer puts back in output channel order and packs in the file's
 //      byte order.

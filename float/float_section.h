@@ -34,6 +34,7 @@ struct FloatStatus {
   bool ok = true;
   int produced = 0;  // bytes MLZ produced
   int expected = 0;  // bytes the block needs
+  bool overrun = false;  // the fields ran past the section's bytes: it is truncated or damaged
 };
 
 // " ERR(produced,expected)\n".

@@ -1,11 +1,13 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
 #include "float/float_constants.h"
+#include "float/mlz_child_index.h"
+#include "float/mlz_probe_index.h"
+#include "float/mlz_strings.h"
 
 // Masked Lempel-Ziv coder: an LZW coder with growing code width whose input
 // bytes each carry a count of valid (most significant) bits. The encoder's
@@ -21,9 +23,15 @@
 // and the all-ones code of the current width raises the width by one (9..15
 // bits). Code bits go least significant first; in the MSB-first section each
 // code therefore appears bit-reversed.
-class MlzCoder {
+//
+// The encoder finds a string's children through an index (Index): MlzCoder
+// uses MlzChildIndex, MlzProbeCoder the hash table with the probe order the
+// coding is defined by (MlzProbeIndex), the plain version the first is
+// checked against. Both code every input alike.
+template <class Index>
+class BasicMlzCoder {
  public:
-  MlzCoder();
+  BasicMlzCoder() = default;
 
   // Empties the dictionary: width 9, next code 258, not frozen.
   void Reset();
@@ -57,59 +65,40 @@ class MlzCoder {
 
   // Same strings below the next free code and same counters: what the two
   // sides must agree on.
-  bool SameState(const MlzCoder& o) const;
+  bool SameState(const BasicMlzCoder& o) const;
 
  private:
-  // The string dictionary, indexed by code. Strings at and above the next
-  // free code are never read.
-  struct Strings {
-    std::vector<int32_t> parent;
-    std::vector<uint8_t> last;
-    std::vector<int32_t> length;
-    // kMlzSlots columns of MLZ_HASH_SIZE buckets, -1 empty: the encoder's
-    // index of the strings by (parent, last byte) in column 0 and by
-    // (parent, top s bits of the last byte) in column s. A column is only
-    // brought up to date when the encoder looks a byte with its number of
-    // valid bits up; strings go in in code order either way, so a column's
-    // layout does not depend on when that happens. The decoder never looks
-    // strings up and leaves the index empty.
-    std::vector<int16_t> slots;
-  };
   struct Counters {
     int width = kMlzMinWidth;
     int limit = 1 << kMlzMinWidth;
     int escape = (1 << kMlzMinWidth) - 1;
     int next = kMlzFirstString;
     bool frozen = false;
-    std::array<int, kMlzSlots> indexed = Unindexed();  // per column: strings below this code are in it
   };
-  static std::array<int, kMlzSlots> Unindexed() {
-    std::array<int, kMlzSlots> a;
-    a.fill(kMlzFirstString);
-    return a;
-  }
+  // A string an attempt overwrote after a reset inside it.
+  struct StringUndo {
+    int32_t code, parent, length;
+    uint8_t last;
+  };
 
   void AddString(int code, int parent, uint8_t last, int length);
-  void IndexColumn(int s);
-  int FindChildren(int parent, uint8_t byte, int validBits, int* found);
   void LongestMatch(const uint8_t* bytes, const uint8_t* valid, int n, int q, int* code, int* length);
   int StringLength(int code) const { return code < kMlzFirstString ? 1 : d_.length[static_cast<size_t>(code)]; }
   void PutCode(int code, BitWriter& out, uint64_t& total) const;
   uint8_t PutString(int code, uint8_t* out) const;
-  void KeepIndexed(std::array<int, kMlzSlots>& indexed) const;
 
-  Strings d_;
+  MlzStrings d_;
   Counters c_;
+  Index index_;
 
-  // Save/restore: the index slots the attempt's own strings filled are
-  // undone one by one (strings older than the attempt that a column caught
-  // up on stay); only a reset inside an attempt needs a full copy of the
-  // tables as they were at SaveState.
+  // Save/restore: the counters as they were, and the strings below the
+  // saved next code that the attempt overwrote (only after a reset inside
+  // it); the index undoes its own changes.
   bool saving_ = false;
-  bool copied_ = false;
   Counters saved_;
-  std::vector<int32_t> journal_;
-  Strings copy_;
-  std::array<int, kMlzSlots> copyIndexed_{};  // the copy's column counters
+  std::vector<StringUndo> undo_;
   std::vector<int32_t> stack_;  // encoder's match search, reused
 };
+
+using MlzCoder = BasicMlzCoder<MlzChildIndex>;
+using MlzProbeCoder = BasicMlzCoder<MlzProbeIndex>;

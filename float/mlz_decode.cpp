@@ -14,7 +14,8 @@ inline int GetCode(int width, BitReader& in) {
 
 // Writes the string of code to out (walking the parents from its last byte
 // back to the root) and returns its first byte.
-uint8_t MlzCoder::PutString(int code, uint8_t* out) const {
+template <class Index>
+uint8_t BasicMlzCoder<Index>::PutString(int code, uint8_t* out) const {
   int c = code;
   for (int i = StringLength(code) - 1; i > 0; --i) {
     out[i] = d_.last[static_cast<size_t>(c)];
@@ -24,7 +25,8 @@ uint8_t MlzCoder::PutString(int code, uint8_t* out) const {
   return out[0];
 }
 
-MlzCoder::DecodeResult MlzCoder::Decode(uint8_t* out, int n, BitReader& in) {
+template <class Index>
+typename BasicMlzCoder<Index>::DecodeResult BasicMlzCoder<Index>::Decode(uint8_t* out, int n, BitReader& in) {
   DecodeResult res;
   // Each call starts without a previous string: the encoder adds no string
   // across the end of one call's data and the start of the next.
@@ -77,3 +79,7 @@ MlzCoder::DecodeResult MlzCoder::Decode(uint8_t* out, int n, BitReader& in) {
   }
   return res;
 }
+
+// Both coders.
+template BasicMlzCoder<MlzChildIndex>::DecodeResult BasicMlzCoder<MlzChildIndex>::Decode(uint8_t*, int, BitReader&);
+template BasicMlzCoder<MlzProbeIndex>::DecodeResult BasicMlzCoder<MlzProbeIndex>::Decode(uint8_t*, int, BitReader&);

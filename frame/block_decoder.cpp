@@ -40,10 +40,17 @@ DecodeStatus BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n
   // than the usual bound.
   const size_t bound = BlockBufferBound(cfg_, n);
   size_t want = bound;
+  // Each attempt applies the block's RLS-LMS groups to the set as it was,
+  // and reads the entry list into the stages as they were.
+  const RlsLmsParams before = info.rlsLmsParams;
+  MccEntryList listBefore;
+  if (mccList) listBefore = *mccList;
   for (;;) {
     const size_t avail = in.Ensure(want);
     bool overrun = false;
     BlockFault fault = BlockFault::kNone;
+    info.rlsLmsParams = before;
+    if (mccList) *mccList = listBefore;
     const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun, fault, mccList, mccChannel);
     if (overrun && avail == want && want < bound * kMaxWindowGrowth) {
       want *= 2;
@@ -56,5 +63,8 @@ DecodeStatus BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n
 }
 
 void BlockDecoder::Reconstruct(int lane, int32_t* x, int n, bool raBlock) {
-  ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data());
+  if (cfg_.rlsLms)
+    ReconstructRlsLmsInput(Lane(lane), x, n);
+  else
+    ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data());
 }

@@ -27,17 +27,20 @@ class BlockDecoder {
 
   // Parses the next block of n samples into the lane, its residual into
   // dest[0..n), and in a multi-channel frame the entry list at its end into
-  // *mccList (for channel mccChannel). Damaged data never makes it read
-  // outside its buffers. Returns kDecoded; kDamaged when the block needs bytes
-  // the stream does not have (it is truncated, or damaged so that the block
-  // seems far longer than any block can be) or holds long-term prediction
-  // codes no encoder writes; kInvalidBitStream for an entry list the decoder
-  // refuses.
+  // *mccList (for channel mccChannel). In RLS-LMS streams the lane's
+  // rlsLmsParams must hold the active set; it comes back with the block's
+  // extension groups applied. Damaged data never makes it read outside its
+  // buffers. Returns kDecoded; kDamaged when the block needs bytes the stream
+  // does not have (it is truncated, or damaged so that the block seems far
+  // longer than any block can be) or holds long-term prediction codes no
+  // encoder writes; kInvalidBitStream for an entry list the decoder refuses.
   DecodeStatus Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock,
                      MccEntryList* mccList = nullptr, int mccChannel = 0);
 
   // Turns the lane's parsed block into the samples x[0..n), x being the
-  // place its residual was parsed to (history readable before it).
+  // place its residual was parsed to (history readable before it). In
+  // RLS-LMS streams it gives the cascade's input instead (long-term
+  // prediction undone), which the caller turns into samples.
   void Reconstruct(int lane, int32_t* x, int n, bool raBlock);
 
  private:

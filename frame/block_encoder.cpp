@@ -44,7 +44,8 @@ void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, cons
 }
 
 // The trial sizes the block with the residual it is given, the switch off:
-// the gains and the lag never enter the decision.
+// the gains and the lag never enter the decision. The size of the block as
+// it stands is kept for the Write that follows when the tool is not kept.
 void BlockEncoder::TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList,
                                          int mccChannel) {
   BlockInfo& info = Lane(lane);
@@ -56,18 +57,22 @@ void BlockEncoder::TryLongTermPrediction(int lane, int n, bool raBlock, const Mc
     return bytes;
   };
   LtpChannelState& st = ltp_[static_cast<size_t>(lane)];
-  if (TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size)) written_[static_cast<size_t>(lane)].valid = false;
+  keepSized_ = true;
+  const bool kept = TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size);
+  keepSized_ = false;
+  if (kept) written_[static_cast<size_t>(lane)].valid = false;
   info.ltp = st;
 }
 
 int64_t BlockEncoder::Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
                             int mccChannel) {
   const BlockInfo& info = Lane(lane);
-  Written& last = written_[static_cast<size_t>(lane)];
+  Written& kept = written_[static_cast<size_t>(lane)];
   const bool plain = info.residual == own_[static_cast<size_t>(lane)] && (!mccList || mccList->count == 0);
-  if (plain && last.valid && last.n == n && last.raBlock == raBlock && last.list == (mccList != nullptr)) {
+  if (plain && kept.valid && kept.n == n && kept.raBlock == raBlock && kept.list == (mccList != nullptr)) {
+    kept.valid = false;
     dst.Clear();
-    dst.Append(last.bytes.data(), last.bytes.size());
+    dst.Append(kept.bytes.data(), kept.bytes.size());
     return static_cast<int64_t>(dst.size());
   }
   dst.Clear();
@@ -80,13 +85,13 @@ int64_t BlockEncoder::Write(int lane, int n, bool raBlock, ByteBuffer& dst, cons
     }
     cap *= 2;
   }
-  if (plain) {
-    last.valid = true;
-    last.n = n;
-    last.raBlock = raBlock;
-    last.list = mccList != nullptr;
-    last.bytes.Clear();
-    last.bytes.Append(dst.data(), dst.size());
+  if (plain && keepSized_) {
+    kept.valid = true;
+    kept.n = n;
+    kept.raBlock = raBlock;
+    kept.list = mccList != nullptr;
+    kept.bytes.Clear();
+    kept.bytes.Append(dst.data(), dst.size());
   }
   return static_cast<int64_t>(dst.size());
 }

@@ -19,15 +19,12 @@
 // the calls then take that list (mccList, for channel mccChannel), so that
 // sizes are those of the blocks as they will be written.
 //
-// A lane's block is often written more than once as it stands: sized in the
-// long-term prediction trial and written again when the tool is not kept,
-// sized with an empty entry list for the multi-channel trial and written
-// again when the channel gets no entry. Write keeps the bytes of the lane's
-// block with its own residual and no entry (an empty list or none) until the
-// next Analyse of the lane, or until the trial keeps the tool, and gives them
-// again for the same call. Whoever changes a lane's residual between
-// Analyse and Write must have restored it when it writes the lane without an
-// entry (TryMcc does: a channel without an entry gets its residual back).
+// The long-term prediction trial sizes a lane's block as it stands (the
+// switch off); the first Write of the lane after Analyse, when it asks for
+// that same block (the lane's own residual, no entry), gets those bytes
+// instead of coding the block again, unless the trial kept the tool. Whoever
+// changes a lane between Analyse and its first such Write must call Analyse
+// again.
 class BlockEncoder {
  public:
   // Room for `lanes` BlockInfos with residuals of the longest block. False
@@ -55,7 +52,8 @@ class BlockEncoder {
  private:
   void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
 
-  // The last bytes Write made of a lane's block with its own residual and no entry.
+  // The bytes of a lane's block as the LTP trial sized it (own residual, no
+  // entry), kept for the first Write that asks for the same block.
   struct Written {
     bool valid = false;
     int n = 0;
@@ -71,5 +69,6 @@ class BlockEncoder {
   std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
   std::vector<int32_t*> own_;         // per lane: its residual storage
   std::vector<Written> written_;      // per lane
+  bool keepSized_ = false;            // in the LTP trial: keep the block as it stands
   ByteBuffer sized_;                  // blocks written only to be measured
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/ltp_state.h"
+#include "tools/rlslms_fields.h"
 
 // Block types of BlockInfo::blockType.
 enum : uint8_t { kBlockNormal = 0, kBlockZero = 1, kBlockConstant = 2 };
@@ -22,7 +23,14 @@ struct BlockInfo {
   int32_t constValue = 0;           // value of a constant block
   std::vector<int32_t> quantCoef;   // quantCoef[m - 1]: PARCOR index a[m], -64..63
   std::vector<int32_t> parcor;      // parcor[m - 1]: fixed-point par[m] (20 fractional bits)
-  LtpParams ltp;                    // long-term prediction of a normal block (streams with the tool)
+  LtpParams ltp;                    // long-term prediction (streams with LTP; a normal block only)
+  // RLS-LMS streams: the fields after the residual, in every block. Encoder:
+  // the joint bit and extension flags to write, and the active set whose
+  // groups the extension carries. Decoder: the active set before the block
+  // goes in (the parser applies the block's groups to it), the fields read
+  // come out.
+  RlsLmsBlockFields rlsLms;
+  RlsLmsParams rlsLmsParams;
   // The block's residual, one entry per sample. Allocate points it at storage
   // of its own; the decoder points it at the block's place in the channel
   // buffer instead, so that the parser fills it and synthesis runs in place.

@@ -9,3 +9,12 @@
 // runs in place. cof and saved are scratch arrays of at least the block's order.
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
                       int32_t* saved);
+
+// Long-term prediction undone in place on the block's residual at x[0..n),
+// when the block uses it (with the block's order; 10 in RLS-LMS streams).
+void UndoLongTermPrediction(const BlockInfo& info, int32_t* x, int n);
+
+// RLS-LMS streams: the input of the cascade at x[0..n), which the caller runs
+// over the whole unit afterwards: the samples of a zero or constant block, or
+// a normal block's residual with long-term prediction undone.
+void ReconstructRlsLmsInput(const BlockInfo& info, int32_t* x, int n);

@@ -11,6 +11,7 @@
 #include "core/rice.h"
 #include "tools/ltp_syntax.h"
 #include "tools/mcc_syntax.h"
+#include "tools/rlslms_fields.h"
 
 namespace {
 
@@ -102,30 +103,70 @@ void ReadFirstResiduals(const FrameConfig& cfg, int32_t* e, int count, int k0, B
 
 int ConstBytes(const FrameConfig& cfg) { return cfg.intResolution / 8; }
 
+// The order the first residuals and long-term prediction go by: the block's
+// own, or the fixed one of an RLS-LMS block, which carries none.
+int BlockOrder(const FrameConfig& cfg, int optOrder) { return cfg.rlsLms ? kRlsLmsBlockOrder : optOrder; }
+
 MccSyntax MccSyntaxOf(const FrameConfig& cfg) { return MccSyntaxFor(cfg.channels, cfg.sampleRate); }
 
-// A zero or constant block's entry list starts at the byte after its `head`
-// bytes, in a bit stream of its own.
-int64_t WriteListAfter(const FrameConfig& cfg, size_t head, const MccEntryList& list, int channel,
-                       uint8_t* out, size_t cap) {
-  BitWriter w;
-  InitBits(out + head, cap - head, 1, w);
-  WriteMccEntries(list, channel, MccSyntaxOf(cfg), w);
-  if (w.overflow) return -1;
-  return static_cast<int64_t>(head + FinishBits(w));
+// Whether a block has fields after its residual: the RLS-LMS fields, the
+// multi-channel entry list (mccList: the block's list in a multi-channel
+// frame, else null).
+bool HasTrailingFields(const FrameConfig& cfg, const MccEntryList* mccList) { return cfg.rlsLms || mccList; }
+
+// Fields of the coding tools that follow a block's residual, in zero and
+// constant blocks too: the RLS-LMS fields, then the entry list.
+void WriteTrailingFields(const FrameConfig& cfg, const BlockInfo& info, const MccEntryList* mccList, int mccChannel,
+                         BitWriter& w) {
+  if (cfg.rlsLms) WriteRlsLmsFields(info.rlsLms.jointBit, info.rlsLms.extensionFlags, info.rlsLmsParams, w);
+  if (mccList) WriteMccEntries(*mccList, mccChannel, MccSyntaxOf(cfg), w);
 }
 
-size_t ReadListAfter(const FrameConfig& cfg, size_t head, const uint8_t* data, size_t avail, MccEntryList& list,
-                     int channel, bool& overrun, BlockFault& fault) {
-  if (avail <= head) {
-    overrun = true;
-    return head;
-  }
-  BitReader r;
-  InitBits(data + head, avail - head, r);
-  if (ReadMccEntries(r, channel, MccSyntaxOf(cfg), list) != kMccOk) fault = BlockFault::kMccList;
-  overrun = overrun || r.overrun;
-  return head + FinishBits(r);
+// The parser's side: the RLS-LMS fields, their groups applied to
+// info.rlsLmsParams, and the entry list (a list the decoder refuses is a
+// fault).
+void ReadTrailingFields(const FrameConfig& cfg, BlockInfo& info, MccEntryList* mccList, int mccChannel, BitReader& r,
+                        BlockFault& fault) {
+  if (cfg.rlsLms) info.rlsLms = ReadRlsLmsFields(r, info.rlsLmsParams);
+  if (mccList && ReadMccEntries(r, mccChannel, MccSyntaxOf(cfg), *mccList) != kMccOk && fault == BlockFault::kNone)
+    fault = BlockFault::kMccList;
+}
+
+// const_val of a constant block whose kind byte is data[0]; returns its byte
+// count.
+size_t ParseConstValue(const FrameConfig& cfg, const uint8_t* data, size_t avail, BlockInfo& info, bool& overrun) {
+  const int bytes = ConstBytes(cfg);
+  if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | (static_cast<size_t>(1 + i) < avail ? data[1 + i] : 0);
+  int32_t value;
+  if (bytes == 1)
+    value = static_cast<int32_t>(v) - 128;
+  else if (bytes < 4)
+    value = static_cast<int32_t>(v << (32 - 8 * bytes)) >> (32 - 8 * bytes);
+  else
+    value = static_cast<int32_t>(v);
+  info.blockType = kBlockConstant;
+  info.constValue = value;
+  return static_cast<size_t>(bytes);
+}
+
+// Zero and constant blocks: the kind byte and the value bytes, then the
+// trailing fields from the byte after them.
+int64_t WriteShortBlock(const FrameConfig& cfg, const BlockInfo& info, const MccEntryList* mccList, int mccChannel,
+                        uint8_t* out, size_t cap) {
+  const bool constant = info.blockType == kBlockConstant;
+  const int bytes = constant ? ConstBytes(cfg) : 0;
+  if (cap < static_cast<size_t>(1 + bytes)) return -1;
+  out[0] = static_cast<uint8_t>((constant ? 0x40 : 0) | (info.difference ? 0x20 : 0));
+  const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
+  for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+  if (!HasTrailingFields(cfg, mccList)) return 1 + bytes;
+  BitWriter w;
+  InitBits(out + 1 + bytes, cap - static_cast<size_t>(1 + bytes), 1, w);
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
+  if (w.overflow) return -1;
+  return 1 + bytes + static_cast<int64_t>(FinishBits(w));
 }
 
 }  // namespace
@@ -146,26 +187,15 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
   // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero) {
-    if (cap < 1) return -1;
-    out[0] = info.difference ? 0x20 : 0;
-    return mccList ? WriteListAfter(cfg, 1, *mccList, mccChannel, out, cap) : 1;
-  }
-  if (info.blockType == kBlockConstant) {
-    const int bytes = ConstBytes(cfg);
-    if (cap < static_cast<size_t>(1 + bytes)) return -1;
-    out[0] = info.difference ? 0x60 : 0x40;
-    const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
-    for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-    return mccList ? WriteListAfter(cfg, 1 + bytes, *mccList, mccChannel, out, cap) : 1 + bytes;
-  }
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
 
   BitWriter w;
   InitBits(out, cap, 1, w);
   PutBits(1, 1, w);  // block_type: normal
   PutBits(info.difference ? 1u : 0u, 1, w);
 
-  const int order = info.optOrder;
+  const int order = BlockOrder(cfg, info.optOrder);
   const int first = raBlock ? FirstResidualCount(order) : 0;
   const int coded = std::min(first, n);  // residuals the first-residual codes cover
   const int32_t* e = info.residual;
@@ -203,7 +233,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     for (int i = 1; i < p.subBlocks; ++i)
       RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
   }
-  if (mccList) WriteMccEntries(*mccList, mccChannel, MccSyntaxOf(cfg), w);
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
   if (w.overflow) return -1;
   return static_cast<int64_t>(FinishBits(w));
 }
@@ -217,26 +247,20 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
   if (avail == 0) overrun = true;
   info.difference = IsDifferenceBlockByte(b0);
   if (!IsNormalBlockByte(b0)) {
+    size_t used = 1;
     if (b0 < 64) {
       info.blockType = kBlockZero;
       info.constValue = 0;
-      return mccList ? ReadListAfter(cfg, 1, data, avail, *mccList, mccChannel, overrun, fault) : 1;
+    } else {
+      used += ParseConstValue(cfg, data, avail, info, overrun);
     }
-    const int bytes = ConstBytes(cfg);
-    if (avail < static_cast<size_t>(1 + bytes)) overrun = true;
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | (static_cast<size_t>(1 + i) < avail ? data[1 + i] : 0);
-    int32_t value;
-    if (bytes == 1)
-      value = static_cast<int32_t>(v) - 128;
-    else if (bytes < 4)
-      value = static_cast<int32_t>(v << (32 - 8 * bytes)) >> (32 - 8 * bytes);
-    else
-      value = static_cast<int32_t>(v);
-    info.blockType = kBlockConstant;
-    info.constValue = value;
-    const size_t head = static_cast<size_t>(1 + bytes);
-    return mccList ? ReadListAfter(cfg, head, data, avail, *mccList, mccChannel, overrun, fault) : head;
+    if (!HasTrailingFields(cfg, mccList)) return used;
+    if (avail <= used) overrun = true;
+    BitReader r;
+    InitBits(data + std::min(used, avail), avail - std::min(used, avail), r);
+    ReadTrailingFields(cfg, info, mccList, mccChannel, r, fault);
+    overrun = overrun || r.overrun;
+    return used + FinishBits(r);
   }
 
   info.blockType = kBlockNormal;
@@ -260,11 +284,13 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     ReadParcorIndices(info.quantCoef.data(), order, cfg.coefTable, r);
     for (int m = 1; m <= order; ++m) info.parcor[m - 1] = ParcorValue(m, info.quantCoef[m - 1]);
   }
-  info.optOrder = static_cast<uint16_t>(order);
+  info.optOrder = static_cast<uint16_t>(BlockOrder(cfg, order));
+  // Codes no encoder writes (a gain outside -8..8, an index past the table)
+  // are damage, found here even in a stream without CRC.
   if (cfg.ltp && !ReadLtpParams(r, cfg.sampleRate, info.ltp)) fault = BlockFault::kLtpFields;
 
   int32_t* e = info.residual;
-  const int first = raBlock ? FirstResidualCount(order) : 0;
+  const int first = raBlock ? FirstResidualCount(info.optOrder) : 0;
   const int coded = std::min(first, n);
   int32_t firstVals[3] = {0, 0, 0};
   ReadFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), r);
@@ -280,8 +306,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     // A damaged sub-block count may leave the tail of the block uncovered.
     for (int i = len * p.subBlocks; i < n; ++i) e[i] = 0;
   }
-  if (mccList && ReadMccEntries(r, mccChannel, MccSyntaxOf(cfg), *mccList) != kMccOk && fault == BlockFault::kNone)
-    fault = BlockFault::kMccList;
+  ReadTrailingFields(cfg, info, mccList, mccChannel, r, fault);
   overrun = overrun || r.overrun;
   return FinishBits(r);
 }

@@ -39,9 +39,11 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 
 // Writes the block described by `info` (n samples of info.residual; raBlock:
 // first block of a random-access frame) into out[0..cap), js_block from
-// info.difference, the long-term prediction fields from info.ltp when the
-// stream has the tool. In a multi-channel frame mccList is the block's entry
-// list, written at its end for channel mccChannel (null in other frames).
+// info.difference, the LTP fields from info.ltp (streams with LTP), the
+// RLS-LMS fields from info.rlsLms and info.rlsLmsParams (RLS-LMS streams,
+// whose blocks have no order and coefficients and count as order 10), and in
+// a multi-channel frame the block's entry list mccList at its end, for
+// channel mccChannel (null in other frames).
 // Returns the byte count, or -1 when `cap` was too small (grow the buffer and
 // call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
@@ -55,13 +57,15 @@ enum class BlockFault : uint8_t {
 };
 
 // Parses one block of n samples from data[0..avail) into `info` (js_block,
-// order, PARCOR indices and their fixed-point values, shift, constant, the
-// long-term prediction fields; the residual of a normal block into
-// info.residual, which must hold n entries) and, in a multi-channel frame,
-// the entry list at its end into *mccList for channel mccChannel. Returns the
-// bytes the block occupies. `overrun` is set when the block seemed to extend
-// past `avail` (damaged data, or a window that was too short); `fault` tells
-// why a block read in full is unusable.
+// order, PARCOR indices and their fixed-point values, shift, constant, LTP
+// fields; the residual of a normal block into info.residual, which must hold
+// n entries). In RLS-LMS streams the RLS-LMS fields go to info.rlsLms, their
+// extension groups applied to info.rlsLmsParams, which must hold the active
+// set before the call. In a multi-channel frame the entry list at the end of
+// the block goes into *mccList for channel mccChannel.
+// Returns the bytes the block occupies. `overrun` is set when the block seemed
+// to extend past `avail` (damaged data, or a window that was too short);
+// `fault` tells why a block read in full is unusable.
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
                   BlockInfo& info, bool& overrun, BlockFault& fault, MccEntryList* mccList = nullptr,
                   int mccChannel = 0);

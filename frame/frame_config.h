@@ -20,13 +20,16 @@ struct FrameConfig {
   bool jointStereo = true;    // never with a single channel
   int bsLevel = 0;            // block-switching level: 0..5 (after reading a header: 0, 3, 4 or 5)
   int coefTable = 0;
-  bool ltp = false;           // long-term prediction: normal blocks carry its switch (and parameters)
   bool mcCoding = false;      // multi-channel coding: frames in the multi-channel layout (frame_layout.h)
   bool rlsLms = false;        // RLS-LMS: frames in the RLS-LMS layout, blocks without order and coefficients
+  bool floating = false;      // float samples: the channels hold integer parts, and every frame ends with
+                              // its float section (a 32-bit big-endian byte count, then the bytes)
+  bool ltp = false;           // long-term prediction: every normal block carries its LTP fields
 };
 
 // What the encoder decides beyond the header.
 struct EncoderOptions {
   bool lsbCheck = false;      // look for common zero low bits in every block
   int mccGroups = 0;          // channel groups of multi-channel coding (masters only inside a group)
+  int rlsLmsMode = 0;         // the -z value the RLS-LMS parameter sets are loaded for
 };

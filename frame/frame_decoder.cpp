@@ -4,11 +4,14 @@
 #include <new>
 
 #include "core/bs_info.h"
+#include "float/float_coder.h"
 #include "frame/block_decoder.h"
 #include "frame/channel_buffers.h"
 #include "frame/frame_layout.h"
+#include "io/byte_order.h"
 #include "io/input_window.h"
 #include "tools/mcc_reconstruct.h"
+#include "tools/rlslms_run.h"
 
 namespace {
 
@@ -24,13 +27,31 @@ void Sum(const int32_t* d, const int32_t* a, int32_t* b, int n) {
   for (int i = 0; i < n; ++i) b[i] = static_cast<int32_t>(static_cast<uint32_t>(d[i]) + static_cast<uint32_t>(a[i]));
 }
 
+RlsLmsBlockKind KindOf(const BlockInfo& info) {
+  return info.blockType == kBlockZero       ? RlsLmsBlockKind::kZero
+         : info.blockType == kBlockConstant ? RlsLmsBlockKind::kConstant
+                                            : RlsLmsBlockKind::kNormal;
+}
+
 }  // namespace
 
 struct FrameDecoder::State {
   FrameConfig cfg;
   ChannelBuffers buffers;
   BlockDecoder blocks;
-  std::vector<MccEntryList> lists;  // multi-channel frames: every channel's entries at a block position
+  // Float streams: the float state carried from frame to frame, and the
+  // frame's float samples, channel c at c * wordStride.
+  FloatCoder floats;
+  std::vector<uint32_t> words;
+  size_t wordStride = 0;
+  std::vector<const int32_t*> parts;
+  std::vector<uint32_t*> wordPtrs;
+  FloatStatus floatStatus;
+  // RLS-LMS streams: the active set and every channel's cascade, from frame
+  // to frame.
+  std::unique_ptr<RlsLmsDecoderRun> rlsLms;
+  // Multi-channel frames: every channel's entries at a block position.
+  std::vector<MccEntryList> lists;
   std::vector<MccBlock> mcc;
 
   // False when the stream ends inside the field.
@@ -44,12 +65,52 @@ struct FrameDecoder::State {
 
   // Each stops at the first block that cannot be decoded and says why.
   DecodeStatus DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  // The float section behind the channel data, and the float samples:
+  // kDecoded, kDamaged for a section that runs past the stream or past its
+  // own bytes, or kFloatSectionFailed.
+  int DecodeFloat(InputWindow& in, int n, bool ra);
   DecodeStatus DecodeOrdinary(InputWindow& in, int n, bool ra);
   DecodeStatus DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
   DecodeStatus DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
   DecodeStatus DecodeMultiChannel(InputWindow& in, int n, bool ra);
   DecodeStatus DecodePosition(InputWindow& in, int start, int n, bool ra);
+  DecodeStatus DecodeRlsLms(InputWindow& in, int n, bool ra);
+  // One block of the RLS-LMS layout into the lane, its residual at x, the
+  // cascade's input made from it there.
+  DecodeStatus ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra);
 };
+
+DecodeStatus FrameDecoder::State::ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra) {
+  BlockInfo& info = blocks.Lane(lane);
+  info.rlsLmsParams = rlsLms->Params();
+  if (const DecodeStatus st = blocks.Parse(lane, in, x, n, ra)) return st;
+  rlsLms->Received(info.rlsLms, info.rlsLmsParams);
+  blocks.Reconstruct(lane, x, n, ra);
+  return kDecoded;
+}
+
+// One block per channel over the frame: a pair's two blocks are parsed
+// (each with its fields, long-term prediction undone) before the cascade
+// runs over both; a single channel's block likewise.
+DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
+  if (!rlsLms) return kDamaged;
+  rlsLms->BeginFrame(ra);
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);
+    int32_t* xa = buffers.Channel(c);
+    if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneFirst, xa, n, ra)) return st;
+    if (u.pair) {
+      int32_t* xb = buffers.Channel(c + 1);
+      if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneSecond, xb, n, ra)) return st;
+      rlsLms->DecodePair(c, xa, xb, n, KindOf(blocks.Lane(kLaneFirst)), KindOf(blocks.Lane(kLaneSecond)));
+    } else {
+      rlsLms->DecodeChannel(c, xa, n, KindOf(blocks.Lane(kLaneFirst)));
+    }
+    c += u.count;
+  }
+  rlsLms->EndFrame();
+  return kDecoded;
+}
 
 // A channel's blocks in time order, as its bs_info cuts the frame.
 DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
@@ -159,10 +220,26 @@ DecodeStatus FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& 
       return DecodeOrdinary(in, n, ra);
     case FrameLayout::kMultiChannel:
       return DecodeMultiChannel(in, n, ra);
-    case FrameLayout::kRlsLms:  // RLS-LMS: not built yet
-      return kDamaged;
+    case FrameLayout::kRlsLms:
+      return DecodeRlsLms(in, n, ra);
   }
   return kDamaged;
+}
+
+int FrameDecoder::State::DecodeFloat(InputWindow& in, int n, bool ra) {
+  if (in.Ensure(4) < 4) return kDamaged;
+  const uint32_t count = LoadU32BE(in.Data());
+  in.Consume(4);
+  if (in.Ensure(count) < count) return kDamaged;
+  const FloatStatus st = floats.ReadSection(in.Data(), count, parts.data(), n, ra);
+  in.Consume(count);
+  if (!st.ok) {
+    floatStatus = st;
+    return kFloatSectionFailed;
+  }
+  if (st.overrun) return kDamaged;
+  floats.Reconstruct(parts.data(), wordPtrs.data());
+  return kDecoded;
 }
 
 FrameDecoder::FrameDecoder() = default;
@@ -176,6 +253,16 @@ bool FrameDecoder::Init(const FrameConfig& config) {
     s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                         static_cast<int>(len));
     if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
+    if (config.floating) {
+      s->floats.Init(config.channels, static_cast<int>(len));
+      s->wordStride = len;
+      s->words.assign(static_cast<size_t>(config.channels) * len, 0);
+      for (int c = 0; c < config.channels; ++c) {
+        s->parts.push_back(s->buffers.Channel(c));
+        s->wordPtrs.push_back(s->words.data() + static_cast<size_t>(c) * len);
+      }
+    }
+    if (config.rlsLms) s->rlsLms.reset(new RlsLmsDecoderRun(config.channels));
     if (config.mcCoding) {
       s->lists.resize(static_cast<size_t>(config.channels));
       s->mcc.resize(static_cast<size_t>(config.channels));
@@ -198,11 +285,18 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     in.Consume(1);
   }
   if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
-  // Floating-point streams: the frame's float section follows here.
+  if (s.cfg.floating) {
+    const int rc = s.DecodeFloat(in, n, raFrame);
+    if (rc != kDecoded) return rc;
+  }
   s.buffers.KeepHistory(n);
-  return 0;
+  return kDecoded;
 }
 
 const int32_t* FrameDecoder::ChannelData(int c) const {
   return s_->buffers.Channel(c);
 }
+
+const uint32_t* FrameDecoder::FloatData(int c) const { return s_->words.data() + static_cast<size_t>(c) * s_->wordStride; }
+
+FloatStatus FrameDecoder::FloatFailure() const { return s_ ? s_->floatStatus : FloatStatus(); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/decode_status.h"
+#include "float/float_section.h"
 #include "frame/frame_config.h"
 
 class InputWindow;
@@ -22,17 +23,26 @@ class FrameDecoder {
   bool Init(const FrameConfig& config);
 
   // Reads the channel data of one frame of n samples from `in` (positioned
-  // after any random-access unit size) and reconstructs it. Damaged data never
-  // makes it read outside its buffers; it yields wrong samples instead.
-  // Returns kDecoded (0), or a DecodeStatus at the first block that cannot be
-  // decoded, and the frame is lost: kDamaged at a field that needs bytes
-  // beyond what `in` holds (the stream is truncated or damaged) or holds codes
-  // no encoder writes, kInvalidBitStream for multi-channel data the decoder
-  // refuses.
+  // after any random-access unit size) and reconstructs it; in a float
+  // stream also the float section behind it, from which it rebuilds the
+  // float samples. Damaged data never makes it read outside its buffers; it
+  // yields wrong samples instead. Returns kDecoded (0), or a DecodeStatus at
+  // the first block that cannot be decoded, and the frame is lost: kDamaged
+  // at a field that needs bytes beyond what `in` holds (or beyond its float
+  // section; the stream is truncated or damaged) or holds codes no encoder
+  // writes, kFloatSectionFailed when the MLZ data of the float section does
+  // not decode to the bytes it must give (FloatFailure() tells the counts),
+  // kInvalidBitStream for multi-channel data the decoder refuses.
   int DecodeFrame(InputWindow& in, int n, bool raFrame);
+  static constexpr int kFloatSectionFailed = kFloatSectionBroken;
 
-  // The decoded samples of coded channel c (n entries).
+  // The decoded samples of coded channel c (n entries): in a float stream
+  // the integer parts.
   const int32_t* ChannelData(int c) const;
+  // Float streams: the float samples of coded channel c as bit patterns (n
+  // entries), and what the last failed section produced and needed.
+  const uint32_t* FloatData(int c) const;
+  FloatStatus FloatFailure() const;
 
  private:
   struct State;

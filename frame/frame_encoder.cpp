@@ -7,22 +7,41 @@
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
 #include "frame/mcc_unit_encoder.h"
+#include "frame/rlslms_frame_encoder.h"
 #include "frame/unit_encoder.h"
+#include "io/byte_order.h"
+
+namespace {
+
+// The float section behind the channel data: its byte count in 32 bits,
+// big-endian, then the bytes.
+void AppendFloatSection(const std::vector<uint8_t>& section, std::vector<uint8_t>& out) {
+  uint8_t count[4];
+  StoreU32BE(count, static_cast<uint32_t>(section.size()));
+  out.insert(out.end(), count, count + 4);
+  out.insert(out.end(), section.begin(), section.end());
+}
+
+}  // namespace
 
 struct FrameEncoder::State {
   State(const FrameConfig& config, const EncoderOptions& options)
-      : cfg(config), ordinary(config), multiChannel(config, options) {}
+      : cfg(config), ordinary(config), multiChannel(config, options), rlsLms(config) {}
 
   FrameConfig cfg;
   BlockEncoder blocks;
   OrdinaryUnitEncoder ordinary;
   MultiChannelUnitEncoder multiChannel;
+  RlsLmsFrameEncoder rlsLms;
   std::vector<int32_t> diff;       // a pair's difference signal, with history in front
   std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
 
-  // Appends the job's channel data in the given layout; false when the
-  // layout cannot be coded.
-  bool CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out);
+  // Appends the job's channel data in the given layout; returns a result of
+  // Code.
+  int CodeLayout(FrameLayout layout, FrameJob& job, std::vector<uint8_t>& out);
+  // Appends the job's channel data in the layout the stream gives the frame
+  // (the smaller of two, behind its js_switch byte); returns a result of Code.
+  int CodeChannelData(FrameJob& job, std::vector<uint8_t>& out);
   void CodeOrdinary(const FrameJob& job, std::vector<uint8_t>& out);
 };
 
@@ -47,18 +66,40 @@ void FrameEncoder::State::CodeOrdinary(const FrameJob& job, std::vector<uint8_t>
   }
 }
 
-bool FrameEncoder::State::CodeLayout(FrameLayout layout, const FrameJob& job, std::vector<uint8_t>& out) {
+int FrameEncoder::State::CodeLayout(FrameLayout layout, FrameJob& job, std::vector<uint8_t>& out) {
   switch (layout) {
     case FrameLayout::kOrdinary:
       CodeOrdinary(job, out);
-      return true;
+      return kFrameCoded;
     case FrameLayout::kMultiChannel:
       multiChannel.Code(job, blocks, out);
-      return true;
-    case FrameLayout::kRlsLms:  // RLS-LMS: not built yet
-      return false;
+      return kFrameCoded;
+    case FrameLayout::kRlsLms:
+      switch (rlsLms.Code(job, blocks, out)) {
+        case RlsLmsFrameEncoder::kCoded: return kFrameCoded;
+        case RlsLmsFrameEncoder::kNegativePairSize: return kFrameNegativePairSize;
+        case RlsLmsFrameEncoder::kFailed: break;
+      }
+      return kFrameFailed;
   }
-  return false;
+  return kFrameFailed;
+}
+
+int FrameEncoder::State::CodeChannelData(FrameJob& job, std::vector<uint8_t>& out) {
+  FrameLayout layouts[2];
+  const int count = CandidateLayouts(cfg, layouts);
+  if (count == 1 && !HasJsSwitch(cfg)) return CodeLayout(layouts[0], job, out);
+  // Two-methods mode: the frame is coded in each layout and the smaller is
+  // kept (a tie keeps the later one), behind its js_switch byte.
+  out.push_back(JsSwitchFor(layouts[0]));
+  if (const int rc = CodeLayout(layouts[0], job, out)) return rc;
+  for (int i = 1; i < count; ++i) {
+    candidate.clear();
+    candidate.push_back(JsSwitchFor(layouts[i]));
+    if (const int rc = CodeLayout(layouts[i], job, candidate)) return rc;
+    if (candidate.size() <= out.size()) out.swap(candidate);
+  }
+  return kFrameCoded;
 }
 
 FrameEncoder::FrameEncoder() = default;
@@ -82,29 +123,18 @@ bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options
 }
 
 int FrameEncoder::Code(FrameJob& job) {
-  if (!s_) return 1;
+  if (!s_) return kFrameFailed;
   State& s = *s_;
   std::vector<uint8_t>& out = job.bytes;
   out.clear();
-  // Floating-point streams: the float analysis turns the job's samples into
-  // integer parts before the channel data is coded, and the frame's float
-  // section is appended after it.
   try {
-    FrameLayout layouts[2];
-    const int count = CandidateLayouts(s.cfg, layouts);
-    if (count == 1 && !HasJsSwitch(s.cfg)) return s.CodeLayout(layouts[0], job, out) ? 0 : 1;
-    // Two-methods mode: the frame is coded in each layout and the smaller is
-    // kept (a tie keeps the later one), behind its js_switch byte.
-    out.push_back(JsSwitchFor(layouts[0]));
-    if (!s.CodeLayout(layouts[0], job, out)) return 1;
-    for (int i = 1; i < count; ++i) {
-      s.candidate.clear();
-      s.candidate.push_back(JsSwitchFor(layouts[i]));
-      if (!s.CodeLayout(layouts[i], job, s.candidate)) return 1;
-      if (s.candidate.size() <= out.size()) out.swap(s.candidate);
-    }
+    if (const int rc = s.CodeChannelData(job, out)) return rc;
+    // Floating-point streams: the job's channels hold the integer parts (the
+    // read stage split the float samples), and the frame ends with the
+    // section made there.
+    if (s.cfg.floating) AppendFloatSection(job.floatSection, out);
   } catch (const std::bad_alloc&) {
-    return 1;
+    return kFrameFailed;
   }
-  return 0;
+  return kFrameCoded;
 }

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <new>
 
-bool FrameJob::Allocate(const FrameConfig& cfg) {
+bool FrameJob::Allocate(const FrameConfig& cfg, const EncoderOptions& options) {
   try {
     samples_.Allocate(cfg.channels, 0, cfg.maxOrder, std::max(cfg.bufferLength, 1));
     bytes.clear();
+    rlsLms.reset();
+    if (cfg.rlsLms)
+      rlsLms.reset(new RlsLmsEncoderRun(cfg.channels, options.rlsLmsMode, RlsLmsRateClass(cfg.sampleRate),
+                                        cfg.intResolution));
   } catch (const std::bad_alloc&) {
     return false;
   }
   channels_ = cfg.channels;
   history_ = cfg.maxOrder;
   return true;
+}
+
+void FrameJob::TakeCarriedState(FrameJob& previous) {
+  if (&previous != this && previous.rlsLms) rlsLms = std::move(previous.rlsLms);
 }
 
 bool SampleHistory::Allocate(const FrameConfig& cfg) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "frame/channel_buffers.h"
 #include "frame/frame_config.h"
+#include "tools/rlslms_run.h"
 
 // One frame to code, holding everything its coding depends on: the frame's
 // samples of every channel with the prediction history in front (the last
@@ -15,14 +17,23 @@
 // frame order and its write stage takes them back in frame order.
 //
 // State that a coding tool carries from one frame to the next (the RLS-LMS
-// cascades, the float coder's multipliers, shifts and dictionary) travels in
-// the job too: taken over from the previous frame's job once that one is
-// coded, reset at random-access frames, so that coding stays a function of
-// the job alone.
+// cascades) travels in the job too: taken over from the previous frame's job
+// once that one is coded (TakeCarriedState), reset at random-access frames,
+// so that coding stays a function of the job alone. A stream with such state
+// therefore codes its frames one after the other, except that a job of a
+// random-access frame may start from fresh state (see rlsLms below), so the
+// random-access units of a stream can be coded apart. Float streams are split
+// in the read stage instead (float_stage.h): their jobs arrive with integer
+// parts in the channels and the frame's float section beside them.
 class FrameJob {
  public:
-  // Buffers for the frames of a stream; false when memory cannot be had.
-  bool Allocate(const FrameConfig& cfg);
+  // Buffers for the frames of a stream, and fresh carried state for the
+  // tools it uses; false when memory cannot be had.
+  bool Allocate(const FrameConfig& cfg, const EncoderOptions& options = EncoderOptions());
+
+  // Moves the state `previous` carries (its frame coded) into this job, the
+  // job of the next frame.
+  void TakeCarriedState(FrameJob& previous);
 
   // Channel c: n samples, with the history readable before them.
   int32_t* Channel(int c) { return samples_.Channel(c); }
@@ -34,6 +45,22 @@ class FrameJob {
   int n = 0;                   // samples per channel in this frame
   bool raFrame = false;        // the frame starts a random-access unit
   std::vector<uint8_t> bytes;  // the coded frame (without its ra_unit_size field)
+  std::vector<uint8_t> floatSection;  // float streams: the section the coded frame ends with
+
+  // RLS-LMS streams: the parameter set, the cascade of every channel and the
+  // flags that decide resets and signalling (null in other streams). A
+  // random-access frame resets all of it but the pair-mode flag, and that
+  // flag only decides the joint bit of a pair whose blocks are both zero or
+  // constant blocks (a bit no decoder reads): from fresh state such a frame
+  // codes to the same samples, and to the same bytes unless that case occurs.
+  // The flag follows from the samples alone (the last pair before that was
+  // not two such blocks took the difference mode or not), should a parallel
+  // encoder want the bytes of the sequential one.
+  std::unique_ptr<RlsLmsEncoderRun> rlsLms;
+
+  // After Code returned kFrameBlockSizeError: the two block sizes of the
+  // RLS-LMS pair concerned.
+  int64_t pairSizes[2] = {0, 0};
 
  private:
   ChannelBuffers samples_;

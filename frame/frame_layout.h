@@ -35,11 +35,15 @@
 //   frame to frame and is reset at random-access frames: on the encoder side
 //   it travels with the frame job (frame_job.h), on the decoder side it stays
 //   in the FrameDecoder.
-// - Floating point: the frame's float section (a 32-bit big-endian length,
-//   then the bytes) follows the channel data; the encoder's float analysis
-//   runs on the job's samples before the channel data is coded. Its state
-//   (multipliers, shifts, the dictionary) lasts from frame to frame like the
-//   RLS-LMS state.
+// - Floating point (FrameConfig::floating): the frame's float section (a
+//   32-bit big-endian length, then the bytes) follows the channel data in
+//   every layout. The encoder splits the float samples into integer parts
+//   and the section in its read stage (FloatStage, float_stage.h), which
+//   keeps the state that lasts from frame to frame (multipliers, shifts,
+//   retry counters, the dictionary); FrameEncoder::Code appends the job's
+//   section. The decoder reads the section after the channel data and
+//   rebuilds the float words in FrameDecoder, which keeps its own float
+//   state.
 
 // Layout of one frame's channel data.
 enum class FrameLayout : uint8_t {

@@ -69,7 +69,7 @@ void CheckChannelList(const ArgList& args) {
 }
 
 void CheckFloatOptions(const ArgList& args) {
-  FloatOptions fo;
+  FloatArguments fo;
   if (ParseFloatOptions(args, fo)) {
     FUZZ_CHECK(fo.acfMode >= 0 && fo.acfMode <= 3 && (fo.mlz == 0 || fo.mlz == 1));
     if (fo.acfMode == 3) FUZZ_CHECK(fo.acfGain == fo.acfGain && fo.acfGain != 0.0f);

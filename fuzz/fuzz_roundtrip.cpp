@@ -30,7 +30,9 @@ ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
   if (o[0] & 0x80) {
     usable = pcmBytes;
   } else {
-    const int bits = 1 + o[1] % 32;
+    // The top three bits of the second byte all set: 32-bit float samples (-S1).
+    const bool floating = o[1] >= 0xE0;
+    const int bits = floating ? 32 : 1 + o[1] % 32;
     const int width = (bits + 7) / 8;
     const size_t header = std::min<size_t>(o[2] % 64, pcmBytes);
     const size_t trailer = std::min<size_t>(o[3] % 16, pcmBytes - header);
@@ -39,7 +41,13 @@ ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
     usable = header + trailer + audio / frameBytes * frameBytes;
     a.insert(a.end(), {"-R", "-C" + std::to_string(channels), "-W" + std::to_string(bits),
                        "-H" + std::to_string(header), "-T" + std::to_string(trailer)});
+    if (floating) a.push_back("-S1");
   }
+  // Float input (raw, or a float container): the -f mode from the top bits
+  // of the fourth byte, modes 6 and 7 with a hexadecimal or a negative gain.
+  const int fmode = o[3] >> 5;
+  a.push_back("-f" + std::to_string(fmode));
+  if (fmode >= 6) a.push_back(o[3] & 16 ? "0x801234" : "-1.375");
   const uint8_t f = o[4];
   if (f & 1) a.push_back("-M");
   if (f & 2) a.push_back("-b");
@@ -65,6 +73,11 @@ ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
   static const int kRandomAccess[] = {0, -1, 1, 3};
   a.push_back("-r" + std::to_string(kRandomAccess[o[6] / 8 % 4]));
   a.push_back("-u" + std::to_string(o[6] / 32 % 3));
+  // RLS-LMS from the top four bits of o[3] (a raw trailer takes the low
+  // four): modes 0 (off) to 4, long-term prediction from 10 up.
+  const int z = (o[3] >> 4) % 5;
+  if (z) a.push_back("-z" + std::to_string(z));
+  if (o[3] >> 4 >= 10) a.push_back("-p");
   if (channels > 2 && (o[7] & 1)) {
     // A rotation of the channels: always a permutation.
     std::string m = "-m";

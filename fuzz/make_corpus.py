@@ -159,8 +159,9 @@ def mp4_file_seeds(out, orvane):
 
 
 def roundtrip_seeds(out):
-    """8 option bytes (channels - 1, bits - 1, header, trailer, flags, level and
-    order, frame length and random access, -m rotation), then the PCM file."""
+    """8 option bytes (channels - 1, bits - 1 or 0xE0 and up for float,
+    header, trailer and -f mode, flags, level and order, frame length and
+    random access, -m rotation), then the PCM file."""
     n = 0
     for i, (channels, bits, signal) in enumerate(((2, 16, "music"), (1, 8, "noise"), (4, 24, "music"),
                                                   (3, 32, "sweep"), (2, 20, "square"), (6, 12, "music"),
@@ -174,6 +175,16 @@ def roundtrip_seeds(out):
                           (i * 41 + j * 29) & 0xFF, i * 3 + j])
             write(os.path.join(out, "rt-%d-%d" % (i, j)), opts + info["data"])
             n += 1
+    # Raw float samples (-S1: second option byte 0xE0 and up), with the -f
+    # mode in the top bits of the fourth.
+    for i, signal in enumerate(("mixed", "patterns", "gained", "multiples")):
+        info = pcm_gen.generate("raw", frames=300 + 41 * i, floating=True, channels=1 + i % 3, signal=signal,
+                                raw_header=3 * i, raw_trailer=i)
+        for j, fmode in enumerate((1, 3, 5, 6, 7)):
+            opts = bytes([i % 3, 0xFF, 3 * i, i | (fmode << 5) | (16 * (j % 2)), (i * 29 + j * 71) & 0xFF,
+                          (i * 5 + j * 17) % 60, (i * 43 + j * 31) & 0xFF, j])
+            write(os.path.join(out, "rt-float-%d-%d" % (i, j)), opts + info["data"])
+            n += 1
     # Containers, recognised by content (top bit of the first option byte).
     for i, container in enumerate(pcm_gen.CONTAINERS[:-1]):
         info = pcm_gen.generate(container, frames=150, bits=(16, 24, 8, 20, 32)[i % 5], channels=1 + i % 3,
@@ -181,6 +192,12 @@ def roundtrip_seeds(out):
         opts = bytes([0x80 | i, 0, 0, 0, (i * 53) & 0xFF, (i * 11) % 60, (i * 67) & 0xFF, 0])
         write(os.path.join(out, "rt-%s" % container), opts + info["data"])
         n += 1
+        if container != "aiff":
+            info = pcm_gen.generate(container, frames=150, floating=True, channels=1 + i % 3, signal="mixed",
+                                    extra=9, trailer=5)
+            opts = bytes([0x80 | i, 0, 0, 0x60, (i * 53) & 0xFF, (i * 11) % 60, (i * 67) & 0xFF, 0])
+            write(os.path.join(out, "rt-%s-float" % container), opts + info["data"])
+            n += 1
     return n
 
 

@@ -81,6 +81,11 @@ int64_t WriteSamples32(const int32_t* const* ch, uint32_t C, int64_t N, int msbF
   return PackAndWrite(ch, C, N, 4, msbFirst, staging, out);
 }
 
+int64_t WriteFloatSamples(const uint32_t* const* fl, uint32_t C, int64_t N, int msbFirst, uint8_t* staging,
+                          AudioFile* out) {
+  return PackAndWrite(reinterpret_cast<const int32_t* const*>(fl), C, N, 4, msbFirst, staging, out);
+}
+
 int64_t ReadPcmSamples(int32_t* const* ch, uint32_t C, int64_t N, int resolution, int msbFirst, uint8_t* staging,
                        AudioFile* in) {
   const int width = PcmBytesPerSample(resolution);

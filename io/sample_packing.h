@@ -39,6 +39,9 @@ int64_t WriteSamples8(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* 
 int64_t WriteSamples16(const int32_t* const* ch, uint32_t C, int64_t N, int msbFirst, uint8_t* staging, AudioFile* out);
 int64_t WriteSamples24(const int32_t* const* ch, uint32_t C, int64_t N, int msbFirst, uint8_t* staging, AudioFile* out);
 int64_t WriteSamples32(const int32_t* const* ch, uint32_t C, int64_t N, int msbFirst, uint8_t* staging, AudioFile* out);
+// 32-bit float output: the bit patterns in `fl`, in the file's byte order.
+int64_t WriteFloatSamples(const uint32_t* const* fl, uint32_t C, int64_t N, int msbFirst, uint8_t* staging,
+                          AudioFile* out);
 
 // By resolution (8, 16, 24, else 32). 8-bit samples are always taken as
 // unsigned bytes with an offset of 128, whatever the byte order, as every ALS

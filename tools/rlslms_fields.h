@@ -23,6 +23,11 @@
 
 constexpr uint8_t kRlsLmsExtensionAll = 7;
 
+// An RLS-LMS block carries no prediction order; where the block syntax or
+// another tool needs one (the first residuals of a random-access block, the
+// start offset of long-term prediction) it counts as this on both sides.
+constexpr int kRlsLmsBlockOrder = 10;
+
 struct RlsLmsBlockFields {
   uint8_t jointBit = 0;
   bool extensionPresent = false;

@@ -58,10 +58,16 @@ RlsLmsDecoderRun::RlsLmsDecoderRun(int channels) : states_(static_cast<size_t>(c
 void RlsLmsDecoderRun::BeginFrame(bool randomAccess) { randomAccess_ = randomAccess; }
 
 RlsLmsBlockFields RlsLmsDecoderRun::ReadBlockFields(BitReader& r) {
-  const RlsLmsBlockFields f = ReadRlsLmsFields(r, params_);
+  RlsLmsParams active = params_;
+  const RlsLmsBlockFields f = ReadRlsLmsFields(r, active);
+  Received(f, active);
+  return f;
+}
+
+void RlsLmsDecoderRun::Received(const RlsLmsBlockFields& f, const RlsLmsParams& active) {
+  params_ = active;
   jointBit_ = f.jointBit;
   if (f.extensionPresent) received_ = f.extensionFlags;
-  return f;
 }
 
 void RlsLmsDecoderRun::DecodeChannel(int c, int32_t* x, int n, RlsLmsBlockKind kind) {

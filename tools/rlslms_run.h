@@ -22,7 +22,8 @@
 //   BeginFrame(randomAccess)
 //   for each single channel or pair: parse its block(s), calling
 //     ReadBlockFields after each block's residual (zero and constant blocks
-//     too), then DecodeChannel / DecodePair
+//     too; or Received with what the parser read), then DecodeChannel /
+//     DecodePair
 //   EndFrame()
 
 // The encoder's message for a negative block size of a pair (the two sizes).
@@ -93,6 +94,9 @@ class RlsLmsDecoderRun {
   // change the active set at once. Received flags hold until the frame ends
   // or a later block of the frame brings others.
   RlsLmsBlockFields ReadBlockFields(BitReader& r);
+  // The same for fields a block parser has read: `active` is the set with
+  // the block's groups applied (parsed from Params()).
+  void Received(const RlsLmsBlockFields& f, const RlsLmsParams& active);
   // x (and a, b) hold the parsed blocks and receive the samples. A unit is
   // reset in a random-access frame and when the flags received in this frame
   // are 7. A pair uses the joint bit read last, that of its second block.

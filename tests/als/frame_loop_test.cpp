@@ -10,6 +10,7 @@
 
 #include "als/als_decoder.h"
 #include "als/als_encoder.h"
+#include "als/header_constants.h"
 #include "io/byte_order.h"
 #include "test_files.h"
 
@@ -257,19 +258,61 @@ TEST(FrameLoop, SampleCountFromTheMp4Record) {
   EXPECT_EQ(ReadFile(pcm), wav);
 }
 
-TEST(FrameLoop, FloatInputRoundTrips) {
-  std::vector<uint8_t> audio;
-  std::mt19937 rng(11);
+// Float audio: random values in [-1, 1), some of them 16-bit values and
+// every few samples a pattern of any kind (NaN, infinity, denormal, -0).
+std::vector<uint8_t> FloatAudio(int channels, int frames, uint32_t seed) {
+  std::mt19937 rng(seed);
   std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  for (int i = 0; i < 2 * 3000; ++i) {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < channels * frames; ++i) {
     const float x = dist(rng);
     uint32_t u;
     std::memcpy(&u, &x, 4);
-    PutLE(audio, u, 4);
+    if (i % 3 == 0) {
+      const float k = static_cast<float>(static_cast<int>(rng() % 65536) - 32768) / 32768.0f;
+      std::memcpy(&u, &k, 4);
+    }
+    if (i % 97 == 0) u = static_cast<uint32_t>(rng());
+    PutLE(v, u, 4);
   }
-  std::vector<uint8_t> wav = Wave(2, 48000, 32, audio);
+  return v;
+}
+
+std::vector<uint8_t> FloatWave(int channels, int frames, uint32_t seed) {
+  std::vector<uint8_t> wav = Wave(channels, 48000, 32, FloatAudio(channels, frames, seed));
   wav[20] = 3;  // IEEE float
-  const Encoded enc = Encode(wav, [](AlsEncoder&) {});
+  return wav;
+}
+
+TEST(FrameLoop, FloatInputRoundTripsInEveryMode) {
+  const std::vector<uint8_t> wav = FloatWave(2, 3000, 11);
+  for (int f = 0; f < 8; ++f) {
+    for (int ra : {0, -1}) {
+      const Encoded enc = Encode(wav, [&](AlsEncoder& e) {
+        e.SetAcf(f >> 1, 1.25f);
+        e.SetMlz(f & 1);
+        e.SetRandomAccess(ra);
+        e.SetFrameLength(1024);
+      });
+      EXPECT_EQ(enc.stream[14] & 0x06, 0x06) << "resolution code 3 with the floating flag, -f" << f;
+      int64_t result = -9;
+      EXPECT_EQ(Decode(enc.stream, true, result), wav) << "-f" << f << " -r" << ra;
+      EXPECT_EQ(result, 0);
+    }
+  }
+}
+
+// Before float coding, float input was coded as 32-bit integer patterns:
+// such a stream (integers, the floating flag clear, the stored header of a
+// float file) still decodes to its file.
+TEST(FrameLoop, FloatFilesCodedAsIntegerPatternsStillDecode) {
+  std::vector<uint8_t> wav = Wave(2, 48000, 32, FloatAudio(2, 3000, 12));
+  Encoded enc = Encode(wav, [](AlsEncoder&) {});
+  ASSERT_EQ(enc.stream[14] & 0x02, 0);
+  const size_t tag = kFixedHeaderBytes + kSizeFieldsBytes + 20;  // the stored WAVE header's format tag
+  ASSERT_EQ(enc.stream[tag], 1);
+  enc.stream[tag] = 3;
+  wav[20] = 3;
   int64_t result = -9;
   EXPECT_EQ(Decode(enc.stream, true, result), wav);
   EXPECT_EQ(result, 0);

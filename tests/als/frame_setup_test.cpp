@@ -66,6 +66,7 @@ TEST(FrameSetup, DerivedFields) {
     const FrameConfig cfg = FrameConfigFromHeader(h, c.samples);
     EXPECT_EQ(cfg.jointStereo, c.wantJoint) << c.what;
     EXPECT_EQ(cfg.intResolution, c.wantInt) << c.what;
+    EXPECT_EQ(cfg.floating, c.floating) << c.what;
     EXPECT_EQ(cfg.bufferLength, c.wantBuffer) << c.what;
   }
 }

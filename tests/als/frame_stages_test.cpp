@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -42,7 +43,11 @@ std::vector<uint8_t> EncodeWhole(const std::vector<uint8_t>& wav, const Configur
 
 // Reads `ahead` frames before coding any, codes each job with a FrameEncoder
 // of its own and the jobs of each window in reverse order, writes in order.
-std::vector<uint8_t> EncodeInStages(const std::vector<uint8_t>& wav, const Configure& configure, size_t ahead) {
+// With `handOn` (streams whose tools carry state from frame to frame) the
+// jobs are coded in order instead, each taking over the state of the job
+// before.
+std::vector<uint8_t> EncodeInStages(const std::vector<uint8_t>& wav, const Configure& configure, size_t ahead,
+                                    bool handOn = false) {
   const std::string in = TempPath("stages.wav"), als = TempPath("stages.als");
   AlsEncoder e;
   AnalyseInto(e, wav, in);
@@ -60,7 +65,14 @@ std::vector<uint8_t> EncodeInStages(const std::vector<uint8_t>& wav, const Confi
   for (int64_t f = 0; f < frames; f += static_cast<int64_t>(ahead)) {
     const size_t window = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ahead), frames - f));
     for (size_t i = 0; i < window; ++i) EXPECT_EQ(e.ReadFrame(jobs[i]), 0);
-    for (size_t i = window; i-- > 0;) EXPECT_EQ(coders[i]->Code(jobs[i]), 0);
+    if (handOn) {
+      for (size_t i = 0; i < window; ++i) {
+        if (f + static_cast<int64_t>(i) > 0) jobs[i].TakeCarriedState(jobs[(i + ahead - 1) % ahead]);
+        EXPECT_EQ(coders[i]->Code(jobs[i]), 0);
+      }
+    } else {
+      for (size_t i = window; i-- > 0;) EXPECT_EQ(coders[i]->Code(jobs[i]), 0);
+    }
     for (size_t i = 0; i < window; ++i) EXPECT_EQ(e.WriteFrame(jobs[i]), 0);
   }
   EXPECT_GE(e.FinishEncoding(), 0);
@@ -89,6 +101,53 @@ TEST(FrameStages, ApartTheyGiveTheStreamOfTheWholeLoop) {
     const std::vector<uint8_t> whole = EncodeWhole(wav, c.configure);
     for (size_t ahead : {1u, 3u, 4u})
       EXPECT_EQ(EncodeInStages(wav, c.configure, ahead), whole) << c.what << ", " << ahead << " frames ahead";
+  }
+}
+
+// Float input: the read stage splits each frame (its float state runs from
+// frame to frame), so jobs read ahead and coded in any order still give the
+// stream of the whole loop, with random access and in every -f mode.
+TEST(FrameStages, FloatFramesApartGiveTheStreamOfTheWholeLoop) {
+  std::mt19937 rng(4);
+  std::vector<uint8_t> audio;
+  for (int i = 0; i < 2 * 7000; ++i) {
+    const float x = i % 2 ? static_cast<float>(static_cast<int>(20000 * std::sin(0.002 * i))) / 32768.0f
+                          : static_cast<float>(0.6 * std::sin(0.0031 * i) * 1.171875);
+    uint32_t u;
+    std::memcpy(&u, &x, 4);
+    if (i % 101 == 0) u = static_cast<uint32_t>(rng());
+    PutLE(audio, u, 4);
+  }
+  std::vector<uint8_t> wav = Wave(2, 44100, 32, audio);
+  wav[20] = 3;  // IEEE float
+  for (int f : {1, 3, 5, 7}) {
+    const Configure configure = [f](AlsEncoder& e) {
+      e.SetAcf(f >> 1, 1.171875f);
+      e.SetMlz(f & 1);
+      e.SetFrameLength(1024);
+      e.SetRandomAccess(1);
+    };
+    const std::vector<uint8_t> whole = EncodeWhole(wav, configure);
+    for (size_t ahead : {1u, 3u})
+      EXPECT_EQ(EncodeInStages(wav, configure, ahead), whole) << "-f" << f << ", " << ahead << " frames ahead";
+  }
+}
+
+TEST(FrameStages, RlsLmsJobsHandTheirStateOn) {
+  const struct {
+    const char* what;
+    int channels;
+    Configure configure;
+  } cases[] = {
+      {"-z2 stereo", 2, [](AlsEncoder& e) { e.SetRlsLms(2); e.SetFrameLength(1024); }},
+      {"-z3 -p 3 channels, random access", 3,
+       [](AlsEncoder& e) { e.SetRlsLms(3); e.SetLtp(1); e.SetFrameLength(1024); e.SetRandomAccess(1); }},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> wav = Wave(c.channels, 44100, 16, Audio(c.channels, 9000, 11), Ramp(5));
+    const std::vector<uint8_t> whole = EncodeWhole(wav, c.configure);
+    for (size_t ahead : {1u, 3u})
+      EXPECT_EQ(EncodeInStages(wav, c.configure, ahead, true), whole) << c.what << ", " << ahead << " frames ahead";
   }
 }
 

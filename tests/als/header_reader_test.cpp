@@ -37,14 +37,17 @@ std::vector<uint8_t> Pack(const StreamHeader& h, const std::vector<uint8_t>& tai
   return v;
 }
 
-int ReadHeaderOf(const std::vector<uint8_t>& stream, bool fromMp4 = false, const AlsMp4Options& opts = {}) {
+int ReadHeaderOf(const std::vector<uint8_t>& stream, bool fromMp4 = false, const AlsMp4Options& opts = {},
+                 AudioFormat* format = nullptr) {
   const std::string path = TempPath("s.als");
   WriteFile(path, stream);
   AlsDecoder d;
   EXPECT_EQ(d.OpenInput(path.c_str(), fromMp4), 0);
   AudioFormat f;
   CodecProperties p;
-  return d.ReadHeader(f, p, opts);
+  const int rc = d.ReadHeader(f, p, opts);
+  if (format) *format = f;
+  return rc;
 }
 
 TEST(HeaderReader, FillsFormatAndProperties) {
@@ -87,6 +90,17 @@ TEST(HeaderReader, FillsFormatAndProperties) {
   EXPECT_EQ(d.PrepareDecoding(AlsMp4Options()), 0);
 }
 
+TEST(HeaderReader, FloatStreamsCodeTwentyFourBitIntegerParts) {
+  StreamHeader h = Plain();
+  h.floating = true;
+  h.resolution = 32;
+  AudioFormat f;
+  ASSERT_EQ(ReadHeaderOf(Pack(h, {0, 0, 0, 0}), false, {}, &f), 0);
+  EXPECT_EQ(f.floating, 1);
+  EXPECT_EQ(f.resolution, 32);
+  EXPECT_EQ(f.intResolution, 24);
+}
+
 TEST(HeaderReader, RefusesInvalidStreams) {
   struct Case {
     const char* what;
@@ -97,8 +111,9 @@ TEST(HeaderReader, RefusesInvalidStreams) {
       {"header kept outside", [](StreamHeader& h) { h.headerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"trailer kept outside", [](StreamHeader& h) { h.trailerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"no CRC bytes", [](StreamHeader&) {}, {0, 0}},
-      {"RLS-LMS", [](StreamHeader& h) { h.rlsLms = true; }, {0, 0, 0, 0}},
-      {"floating", [](StreamHeader& h) { h.floating = true; }, {0, 0, 0, 0}},
+      {"RLS-LMS with MCC", [](StreamHeader& h) { h.rlsLms = true; h.mcCoding = true; }, {0, 0, 0, 0}},
+      {"float samples that are not 32-bit words", [](StreamHeader& h) { h.floating = true; h.resolution = 24; },
+       {0, 0, 0, 0}},
       {"channel table repeats", [](StreamHeader& h) { h.channels = 4; h.chanSort = true; h.chanPos = {0, 1, 1, 3}; },
        {0, 0, 0, 0}},
       // Hostile sizes: a frame costs at least a byte per channel, the PCM
@@ -120,6 +135,13 @@ TEST(HeaderReader, RefusesInvalidStreams) {
   // Cut short anywhere in the header, or not a stream at all.
   const std::vector<uint8_t> good = Pack(Plain(), {0, 0, 0, 0});
   EXPECT_EQ(ReadHeaderOf(good), 0);
+  // RLS-LMS streams are read, with long-term prediction too.
+  for (bool ltp : {false, true}) {
+    StreamHeader h = Plain();
+    h.rlsLms = true;
+    h.ltp = ltp;
+    EXPECT_EQ(ReadHeaderOf(Pack(h, {0, 0, 0, 0})), 0) << "RLS-LMS, LTP " << ltp;
+  }
   for (size_t cut : {size_t(0), size_t(10), size_t(21), size_t(25)})
     EXPECT_EQ(ReadHeaderOf(std::vector<uint8_t>(good.begin(), good.begin() + cut)), 1) << cut;
   std::vector<uint8_t> wide = good;

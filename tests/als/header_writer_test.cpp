@@ -74,12 +74,41 @@ TEST(HeaderWriter, DerivedFields) {
   EXPECT_EQ((out[18] >> 3) & 3, 2);
 }
 
-TEST(HeaderWriter, FloatInputIsCarriedAsIntegerPatterns) {
+// -z sets RLSLMS (any non-zero mode), with -p also the LTP flag; the
+// channel groups of -t and -s are dropped (RLS-LMS takes precedence).
+TEST(HeaderWriter, RlsLmsFlags) {
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, std::vector<uint8_t>(400, 0));
+  const struct {
+    const char* what;
+    void (*configure)(AlsEncoder&);
+    bool rls, ltp;
+  } cases[] = {
+      {"-z2", [](AlsEncoder& e) { e.SetRlsLms(2); }, true, false},
+      {"-z-1", [](AlsEncoder& e) { e.SetRlsLms(-1); }, true, false},
+      {"-z3 -p", [](AlsEncoder& e) { e.SetRlsLms(3); e.SetLtp(1); }, true, true},
+      {"-z1 -t2", [](AlsEncoder& e) { e.SetRlsLms(1); e.SetMccGroups(2); }, true, false},
+      {"-z1 -s1", [](AlsEncoder& e) { e.SetRlsLms(1); e.SetMccGroups(1); e.SetMccOnly(1); }, true, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> out;
+    HeaderOf(wav, c.configure, out);
+    ASSERT_GE(out.size(), 22u) << c.what;
+    EXPECT_EQ((out[21] & 0x40) != 0, c.rls) << c.what;
+    EXPECT_EQ((out[18] & 0x04) != 0, c.ltp) << c.what;
+    EXPECT_EQ(out[20] & 0x04, 0) << c.what << ": mc_coding";
+    EXPECT_EQ(out[20] & 0x08, 0x08) << c.what << ": joint stereo";
+  }
+}
+
+TEST(HeaderWriter, FloatInputSetsTheFloatingFlag) {
   std::vector<uint8_t> wav = Wave(2, 48000, 32, std::vector<uint8_t>(800, 0));
   wav[20] = 3;  // format tag: IEEE float
   std::vector<uint8_t> out;
   HeaderOf(wav, [](AlsEncoder&) {}, out);
-  EXPECT_EQ(out[14], 0x2C);  // WAVE, 32 bits, floating flag clear
+  EXPECT_EQ(out[14], 0x2E);  // WAVE, 32 bits, floating flag set
+  wav[20] = 1;               // the same bytes as 32-bit integers
+  HeaderOf(wav, [](AlsEncoder&) {}, out);
+  EXPECT_EQ(out[14], 0x2C);
 }
 
 // The channel table: each coded channel's input position in b bits, padded

@@ -38,6 +38,7 @@ TEST(StreamHeader, MinimumFrameBytes) {
     int bsLevel;
     bool joint, mc, rls;
     int64_t bytes;
+    bool floating = false;
   } cases[] = {
       {1, 0, false, false, false, 1},      // one zero block
       {2, 0, true, false, false, 2},
@@ -48,6 +49,8 @@ TEST(StreamHeader, MinimumFrameBytes) {
       {6, 5, true, true, false, 6 + 4 + 1},  // multi-channel: one bs_info and js_switch
       {6, 5, false, true, false, 6 + 4},
       {4, 5, true, false, true, 4},
+      {1, 0, false, false, false, 1 + 5, true},  // and a float section's length and first byte
+      {2, 3, true, false, false, 3 + 5, true},
   };
   for (const Case& c : cases) {
     StreamHeader h;
@@ -56,7 +59,8 @@ TEST(StreamHeader, MinimumFrameBytes) {
     h.jointStereo = c.joint;
     h.mcCoding = c.mc;
     h.rlsLms = c.rls;
-    EXPECT_EQ(MinimumFrameBytes(h), c.bytes) << c.channels << " " << c.bsLevel << " " << c.joint;
+    h.floating = c.floating;
+    EXPECT_EQ(MinimumFrameBytes(h), c.bytes) << c.channels << " " << c.bsLevel << " " << c.joint << " " << c.floating;
   }
 }
 

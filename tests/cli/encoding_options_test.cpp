@@ -107,7 +107,7 @@ TEST(EncodingOptions, MultiChannelGroups) {
 }
 
 // -t with -i is refused only where the two methods mode would be on: -t has
-// groups for the channel count, and no -s overrides it.
+// groups for the channel count, and neither -s nor -z overrides it.
 TEST(EncodingOptions, TwoMethodsWithoutJointStereo) {
   const struct {
     int channels;
@@ -117,6 +117,7 @@ TEST(EncodingOptions, TwoMethodsWithoutJointStereo) {
       {6, {"-t2", "-i"}, true},  {2, {"-i", "-t1"}, true},  {3, {"-t3", "-i"}, true},
       {6, {"-t2"}, false},       {6, {"-t4", "-i"}, false},  // -t ignored: 4 does not divide 6
       {6, {"-t2", "-i", "-s3"}, false}, {6, {"-t2", "-i", "-s4"}, false},  // -s overrides
+      {6, {"-t2", "-i", "-z1"}, false},  // RLS-LMS takes precedence
       {1, {"-t1", "-i"}, false}, {2, {"-s2", "-i"}, false}, {2, {"-i"}, false},
   };
   for (const auto& c : cases) {
@@ -125,6 +126,20 @@ TEST(EncodingOptions, TwoMethodsWithoutJointStereo) {
     for (const auto& a : c.args) what += " " + a;
     EXPECT_EQ(TwoMethodsWithoutJointStereo(f.Apply(c.args)), c.refused) << what;
   }
+}
+
+// With -z, RLS-LMS takes precedence: -s is ignored altogether, so it does
+// not switch joint stereo off (the header step drops -t's groups).
+TEST(EncodingOptions, RlsLmsIgnoresMultiChannelOptions) {
+  for (const char* mc : {"-s2", "-s3"}) {
+    Fixture f(6, 48000);
+    const EncoderSettings& s = f.Apply({"-z1", mc});
+    EXPECT_EQ(s.rlsLms, 1) << mc;
+    EXPECT_EQ(s.jointStereo, 0) << mc;
+    EXPECT_FALSE(s.mccOnly) << mc;
+  }
+  Fixture f(6, 48000);
+  EXPECT_EQ(f.Apply({"-z0", "-s3"}).jointStereo, -1);  // -z0 is no RLS-LMS
 }
 
 TEST(EncodingOptions, Preset) {

@@ -14,7 +14,7 @@ uint32_t Bits(float f) {
 }
 
 TEST(FloatOptions, WithoutOptionAcf1AndMlz) {
-  FloatOptions o;
+  FloatArguments o;
   ASSERT_TRUE(ParseFloatOptions({"orvane20", "a.wav"}, o));
   EXPECT_EQ(o.acfMode, 1);
   EXPECT_EQ(o.mlz, 1);
@@ -23,7 +23,7 @@ TEST(FloatOptions, WithoutOptionAcf1AndMlz) {
 
 TEST(FloatOptions, ModesFromTheNumber) {
   for (int f = 0; f <= 5; ++f) {
-    FloatOptions o;
+    FloatArguments o;
     const std::string arg = "-f" + std::to_string(f);
     ASSERT_TRUE(ParseFloatOptions({"orvane20", arg, "a.wav"}, o)) << arg;
     EXPECT_EQ(o.acfMode, f / 2) << arg;
@@ -32,7 +32,7 @@ TEST(FloatOptions, ModesFromTheNumber) {
 }
 
 TEST(FloatOptions, GainForModeThree) {
-  FloatOptions o;
+  FloatArguments o;
   ASSERT_TRUE(ParseFloatOptions({"orvane20", "-f6", "0x801234", "a.wav", "b.als"}, o));
   EXPECT_EQ(o.acfMode, 3);
   EXPECT_EQ(o.mlz, 0);
@@ -68,7 +68,7 @@ TEST(FloatOptions, Failures) {
       {"orvane20", "-f7", "1e99", "a.wav", "b.als"},
   };
   for (const ArgList& args : cases) {
-    FloatOptions o;
+    FloatArguments o;
     std::string line;
     for (const std::string& s : args) line += s + " ";
     EXPECT_FALSE(ParseFloatOptions(args, o)) << line;

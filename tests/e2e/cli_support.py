@@ -7,7 +7,7 @@ argument and takes from here:
   optional address-space limit, the peak resident set);
 - temporary folders: WorkDir (also TMPDIR of the runs), temp_dir();
 - input files: pcm_frames(), write_wav(), make_file() (pcm_gen files with the
-  raw options they need), read();
+  raw options they need), read(); float_stream_with_broken_mlz();
 - round trips: round_trip(), run_cases();
 - results: Checker, finish(), skip() (reported to CTest as skipped, exit code
   SKIP_RETURN_CODE, when a package the test needs is missing).
@@ -19,6 +19,7 @@ import os
 import random
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -166,6 +167,8 @@ def raw_options(info):
             "-H%d" % info["header_size"], "-T%d" % info["trailer_size"]]
     if info.get("msb_first"):
         opts.append("-M")
+    if info.get("floating"):
+        opts.append("-S1")
     return opts
 
 
@@ -175,6 +178,30 @@ def make_file(directory, name, **kwargs):
     info = pcm_gen.write_file(path, **kwargs)
     inopts = raw_options(info) if info["container"] == "raw" else []
     return path, info, inopts
+
+
+def float_stream_with_broken_mlz(w):
+    """A stream whose float section the decoder cannot decode (made in the
+    WorkDir w): one mono frame of the same NaN over and over, so no sample
+    has an integer part, the channel data is a zero block and the section
+    holds MLZ-coded raw words; the codes are then overwritten with ones
+    (escape codes up to 15 bits, then resets: no byte comes out)."""
+    info = pcm_gen.build("wav", pcm_gen.pack_samples([[0x7FC00001] * 4000], 4), 1, 44100, 32, True, 4000)
+    with open(w.file("nan.wav"), "wb") as f:
+        f.write(info["data"])
+    rc, _, err = w.run(["-f1", "-n4000", "nan.wav", "nan.als"])
+    if rc != 0:
+        sys.exit("encoding the NaN file failed: %r" % err)
+    s = bytearray(read(w.file("nan.als")))
+    # The section ends the stream; its length stands in front of it.
+    count = next(n for n in range(1, len(s) - 4) if struct.unpack(">I", s[len(s) - n - 4:len(s) - n])[0] == n)
+    start = len(s) - count
+    # multiplier present 0, u 00, raw words 1, shift changed 0, compressed 1:
+    # the codes start with the last two bits of the first byte.
+    assert s[start] >> 2 == 0b000101, "unexpected section %r" % bytes(s[start:start + 4])
+    s[start] |= 0x03
+    s[start + 1:] = b"\xff" * (count - 1)
+    return bytes(s)
 
 
 # Round trips.

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Deterministic PCM test files: WAVE (plain or WAVE_FORMAT_EXTENSIBLE format
-chunk), AIFF, Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
+chunk), AIFF, AIFF-C (NONE, sowt, fl32/FL32 or any other compression type
+named), Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
 32-bit integer or 32-bit float samples; any channel count and rate; a choice
-of signals; optional extra chunks in front of the audio and behind it.
+of signals (and, for float files, contents that only float samples can hold:
+integer-derived values, multiples of one factor, gain-scaled values, every
+kind of bit pattern); optional extra chunks in front of the audio and behind
+it.
 
 As a module:
     import pcm_gen
@@ -27,7 +31,17 @@ import struct
 import sys
 
 SIGNALS = ("silence", "dc", "square", "noise", "sweep", "identical", "music")
-CONTAINERS = ("wav", "wavex", "aiff", "w64", "rf64", "raw")
+# Float files only: values of 16- or 24-bit samples (k / 32768, k / 8388608),
+# multiples k * A of one factor A, 16-bit values times the gain 0x801234
+# (-f6 0x801234 names it), random bit patterns of every class (zeros of both
+# signs, denormals, infinities, NaNs with payloads, values far beyond +-1),
+# and all of these (with silence and music) in turn, in stretches that do not
+# line up with frames.
+FLOAT_SIGNALS = ("steps16", "steps24", "multiples", "gained", "patterns", "mixed")
+GAIN_MANTISSA = 0x801234
+CONTAINERS = ("wav", "wavex", "aiff", "aifc", "w64", "rf64", "raw")
+# Names an AIFF-C writer gives its compression types (any other type gets "").
+AIFC_NAMES = {b"NONE": b"not compressed", b"sowt": b"", b"fl32": b"32-bit floating point", b"FL32": b"Float32"}
 BITS = (8, 16, 20, 24, 32)
 
 # ---------------------------------------------------------------- signals
@@ -104,6 +118,86 @@ def signal_values(signal, frames, channels, rate, seed=1):
         own = _music_channel(frames, rate, random.Random(seed * 1000 + c + 1))
         g = 0.35 + 0.3 * ((c * 7) % 5) / 4.0
         out.append([0.7 * (g * x + (1 - g) * y) for x, y in zip(common, own)])
+    return out
+
+
+def _f32(x):
+    """The 32-bit pattern of x rounded to single precision."""
+    return struct.unpack("<I", struct.pack("<f", x))[0]
+
+
+def _f32_value(word):
+    return struct.unpack("<f", struct.pack("<I", word))[0]
+
+
+# The factor of "multiples": a single-precision value in [1, 2) with a full mantissa.
+MULTIPLE_FACTOR = _f32_value(0x3F9DE3A5)
+GAIN = _f32_value((GAIN_MANTISSA & 0x7FFFFF) | 0x3F800000)
+
+# Patterns of every class that "patterns" mixes in.
+SPECIAL_WORDS = (0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00400000, 0x7F800000, 0xFF800000, 0x7FC00000,
+                 0xFFC00001, 0x7F800001, 0x7FBFFFFF, 0xFFFFFFFF, 0x7F7FFFFF, 0xFF7FFFFF, 0x00800000, 0x80800000,
+                 0x3F800000, 0x4B000000, 0xCB7FFFFF, 0x5F000000, 0x1F000001)
+
+
+def _steps(ch, bits):
+    scale = 1 << (bits - 1)
+    return [_f32(v / scale) for v in quantise([ch], bits)[0]]
+
+
+def _float_channel(signal, music, c, rnd):
+    """Bit patterns of one channel of a float-only signal, from its music values."""
+    if signal == "steps16":
+        return _steps(music, 16)
+    if signal == "steps24":
+        return _steps(music, 24)
+    if signal == "multiples":
+        # k * A exactly in double precision (k has at most 16 bits), then
+        # rounded once: what a float multiplication gives.
+        return [_f32(k * MULTIPLE_FACTOR / 32768.0) for k in quantise([music], 16)[0]]
+    if signal == "gained":
+        return [_f32(k / 32768.0 * GAIN) for k in quantise([music], 16)[0]]
+    if signal == "patterns":
+        out = []
+        for i in range(len(music)):
+            r = rnd.random()
+            if r < 0.15:
+                out.append(SPECIAL_WORDS[rnd.randrange(len(SPECIAL_WORDS))])
+            elif r < 0.25:
+                out.append(rnd.randrange(1 << 23) | (rnd.randrange(2) << 31))  # denormals and zeros
+            elif r < 0.35:
+                out.append(0x7F800000 | rnd.randrange(1 << 23) | (rnd.randrange(2) << 31))  # infinities and NaNs
+            else:
+                out.append(rnd.getrandbits(32))
+        return out
+    raise ValueError("unknown float signal %r" % signal)
+
+
+def float_words(signal, frames, channels, rate, seed=1):
+    """Per channel, `frames` 32-bit float patterns of any signal."""
+    if signal in SIGNALS:
+        return quantise(signal_values(signal, frames, channels, rate, seed), 32, True)
+    if signal not in FLOAT_SIGNALS:
+        raise ValueError("unknown signal %r (one of %s)" % (signal, ", ".join(SIGNALS + FLOAT_SIGNALS)))
+    music = signal_values("music", frames, channels, rate, seed)
+    rnd = random.Random(seed * 7 + 3)
+    if signal != "mixed":
+        return [_float_channel(signal, music[c], c, rnd) for c in range(channels)]
+    kinds = ("silence", "steps16", "multiples", "patterns", "steps24", "gained", "music")
+    out = [[] for _ in range(channels)]
+    start, k = 0, 0
+    while start < frames:
+        end = min(frames, start + 1500 + 37 * k)
+        kind = kinds[k % len(kinds)]
+        for c in range(channels):
+            part = music[c][start:end]
+            if kind == "silence":
+                out[c] += [0] * (end - start)
+            elif kind == "music":
+                out[c] += [_f32(x) for x in part]
+            else:
+                out[c] += _float_channel(kind, part, c, rnd)
+        start, k = end, k + 1
     return out
 
 
@@ -216,7 +310,7 @@ def filler(n, seed):
 
 
 def build(container, audio, channels, rate, bits, floating=False, frames=0, extra=0, trailer=0,
-          raw_header=0, raw_trailer=0):
+          raw_header=0, raw_trailer=0, compression=b"NONE"):
     """The file bytes and the offsets a parser should find:
     dict(data=bytes, header_size=..., trailer_size=...)."""
     width = (bits + 7) // 8
@@ -235,10 +329,18 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         if trailer:
             body += riff_chunk(b"id3 ", trailer_bytes)
         data = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
-    elif container == "aiff":
-        if floating:
-            raise ValueError("AIFF holds integer samples only")
-        body = aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate))
+    elif container in ("aiff", "aifc"):
+        if floating and container == "aiff":
+            raise ValueError("AIFF holds integer samples only (AIFF-C: fl32)")
+        comm = struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate)
+        body = b""
+        if container == "aifc":
+            # FVER first, as AIFF-C writers put it; COMM ends with the compression
+            # type and its name, a Pascal string padded to an even length.
+            name = AIFC_NAMES.get(compression, b"")
+            comm += compression + bytes([len(name)]) + name + (b"\0" if (len(name) + 1) & 1 else b"")
+            body = aiff_chunk(b"FVER", struct.pack(">I", 0xA2805140))
+        body += aiff_chunk(b"COMM", comm)
         if extra:
             body += aiff_chunk(b"NAME", extra_bytes)
         body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
@@ -246,7 +348,7 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         body += audio + (b"\0" if len(audio) & 1 else b"")
         if trailer:
             body += aiff_chunk(b"ANNO", trailer_bytes)
-        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFF" + body
+        data = b"FORM" + struct.pack(">I", 4 + len(body)) + (b"AIFF" if container == "aiff" else b"AIFC") + body
     elif container == "w64":
         body = w64_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, False))
         if extra:
@@ -278,13 +380,17 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
 
 def container_for(path):
     ext = os.path.splitext(path)[1].lower()
-    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".w64": "w64", ".rf64": "rf64",
+    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".aifc": "aifc", ".w64": "w64", ".rf64": "rf64",
             ".raw": "raw", ".pcm": "raw"}.get(ext, "wav")
 
 
 def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, channels=2, signal="music",
-             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0):
-    """Makes a file in memory; returns the dict of build() plus the format."""
+             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0,
+             compression=b"NONE"):
+    """Makes a file in memory; returns the dict of build() plus the format.
+    compression: the AIFF-C type (fl32 and FL32 make float samples)."""
+    if container == "aifc" and compression in (b"fl32", b"FL32"):
+        floating = True
     if floating:
         bits = 32
     if bits not in BITS:
@@ -293,17 +399,24 @@ def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, cha
         raise ValueError("channels and rate must be positive")
     if frames is None:
         frames = int(round(seconds * rate))
-    values = signal_values(signal, frames, channels, rate, seed)
-    ints = quantise(values, bits, floating)
+    if floating:
+        ints = float_words(signal, frames, channels, rate, seed)
+    elif signal in FLOAT_SIGNALS:
+        raise ValueError("signal %r needs float samples" % signal)
+    else:
+        ints = quantise(signal_values(signal, frames, channels, rate, seed), bits)
     width = (bits + 7) // 8
     if container == "aiff":
         msb, signed8 = True, True
+    elif container == "aifc":
+        msb, signed8 = compression != b"sowt", True
     elif container == "raw":
         msb, signed8 = msb_first, False
     else:
         msb, signed8 = False, False
     audio = pack_samples(ints, width, msb, signed8)
-    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer)
+    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer,
+                 compression)
     info.update(container=container, frames=frames, channels=channels, rate=rate, bits=bits, width=width,
                 floating=floating, msb_first=msb, audio=audio)
     return info
@@ -329,7 +442,8 @@ def main(argv=None):
     p.add_argument("--bits", default="16", help="8, 16, 20 (in 24), 24, 32, or 32f for float")
     p.add_argument("--float", dest="floating", action="store_true", help="32-bit IEEE float samples")
     p.add_argument("--channels", type=int, default=2)
-    p.add_argument("--signal", choices=SIGNALS, default="music")
+    p.add_argument("--signal", choices=SIGNALS + FLOAT_SIGNALS, default="music",
+                   help="%s for float files only" % ", ".join(FLOAT_SIGNALS))
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--list", dest="extra", type=int, default=0, metavar="N",
                    help="an extra chunk of N bytes in front of the audio (odd N: padded)")

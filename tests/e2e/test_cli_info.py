@@ -52,6 +52,12 @@ def main():
         rc, out, _ = w.run(["-I", "f.wav"])
         c.check(rc == 0 and "\n  Sample type   : float\n  Resolution    : 32 bit (int 24 bit)\n" in out.decode(),
                 "float report")
+        # And so does the report on the stream made from them.
+        rc, _, _ = w.run(["f.wav", "f.als"])
+        rc2, out, _ = w.run(["-x", "-I", "f.als"])
+        c.check(rc == 0 and rc2 == 0 and
+                "\n  Sample type   : float\n  Resolution    : 32 bit (int 24 bit)\n" in out.decode(),
+                "float stream report")
 
         # Raw input: the format comes from -C, -W, -F, -M, -H and -T.
         with open(w.file("r.raw"), "wb") as f:

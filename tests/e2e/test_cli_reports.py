@@ -123,6 +123,10 @@ def main():
         rc, out, _ = w.run(["-v", "f.wav"])
         c.check(rc == 0 and "\nAudio format : float / 32 bit (int 24 bit) / 48000 Hz / 2 ch\n" in out.decode(),
                 "float statistics line")
+        rc, out, _ = w.run(["-x", "-v", "f.als", "f2.wav"])
+        c.check(rc == 0 and "\n  Sample type   : float\n  Resolution    : 32 bit (int 24 bit)\n" in out.decode(),
+                "float stream properties when decoding")
+        c.equal(read(w.file("f2.wav")), read(w.file("f.wav")), "float stream decodes exactly")
 
         # 3000 frames: steps of 2, ending with 100%, both directions.
         write_wav(w.file("p.wav"), channels=1, rate=8000, bits=16, frames=3000 * 32)

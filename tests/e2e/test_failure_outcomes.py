@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Failed runs lose nothing. Whatever makes a run fail - a CRC failure, a
-truncated stream, a stored PCM header that does not match the audio, a write
+truncated stream, a stored PCM header that does not match the audio, a float
+section whose MLZ data does not decode, a write
 failure on /dev/full or on a full small file system (a tmpfs mounted for the
 test, where that is allowed), SIGINT, SIGTERM or SIGHUP in the middle of a
 long run - afterwards the output name is absent or holds the bytes it had
@@ -19,7 +20,7 @@ import sys
 import time
 import wave
 
-from cli_support import Checker, WorkDir, binary, read, write_wav
+from cli_support import Checker, WorkDir, binary, float_stream_with_broken_mlz, read, write_wav
 
 EARLIER = b"earlier bytes under the output name\n" * 8
 SMALL_FS_BYTES = 64 * 1024
@@ -61,6 +62,7 @@ def make_fixtures(w):
     fixtures = {name: read(w.file(name)) for name in ("src.wav", "long.wav", "good.als", "long.als")}
     fixtures.update({"crc.als": bytes(crc), "cut.als": plain[:len(plain) // 2], "cutcrc.als": good[:len(good) // 3],
                      "mismatch.als": bytes(mismatch)})
+    fixtures["mlz.als"] = float_stream_with_broken_mlz(w)
     # The original beside its damaged stream, for single-file decoding.
     fixtures["s.als"] = bytes(crc)
     return fixtures
@@ -105,6 +107,7 @@ KINDS = [
     ("truncated stream without CRC", "cut.als", "out.wav", ["-x"], 2, b"is truncated or damaged!"),
     ("truncated stream with CRC", "cutcrc.als", "out.wav", ["-x"], 2, None),
     ("stored header mismatch", "mismatch.als", "out.wav", ["-x"], 2, b"does not match its audio!"),
+    ("float section MLZ failure", "mlz.als", "out.wav", ["-x"], 1, None),
     ("decoding to /dev/full", "good.als", "/dev/full", ["-x"], 1, b"disk full?"),
     ("encoding to /dev/full", "src.wav", "/dev/full", [], 1, b"disk full?"),
     ("decoding onto a full file system", "good.als", "SMALL/out.wav", ["-x"], 1, b"disk full?"),

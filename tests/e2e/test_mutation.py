@@ -46,6 +46,9 @@ STREAMS = [
     ("preset7", "stereo16", ["-7", "-n1024"]),
     ("no-crc", "stereo16", ["-e", "-g3"]),
     ("adaptive", "stereo20", ["-a", "-o30", "-i"]),
+    ("rlslms", "stereo16", ["-z2", "-r1", "-u0"]),
+    ("rlslms-ltp-bgmc", "stereo24", ["-z3", "-p", "-b"]),
+    ("rlslms-mono", "mono8", ["-z4", "-r-1", "-u1"]),
 ]
 
 SOURCES = {
@@ -63,7 +66,8 @@ SOURCES = {
 # every kind of block boundary and every field inside.
 EVERY_CUT = [("every-cut", "mixed", ["-g3", "-n256", "-r-1"]),
              ("every-cut-no-crc", "mixed", ["-e", "-g3", "-n256", "-r-1"]),
-             ("every-cut-no-crc-no-ra", "mixed", ["-e", "-g3", "-n256"])]
+             ("every-cut-no-crc-no-ra", "mixed", ["-e", "-g3", "-n256"]),
+             ("every-cut-rlslms", "mixed", ["-z1", "-p", "-n256", "-r-1"])]
 
 
 def mixed_source():

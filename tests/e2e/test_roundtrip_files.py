@@ -44,16 +44,38 @@ FILES = [
     ("raw16.raw", dict(frames=5000, bits=16, channels=2, signal="music", raw_header=100, raw_trailer=4)),
     ("raw24msb.raw", dict(frames=5000, bits=24, channels=3, signal="music", msb_first=True)),
     ("raw8.raw", dict(frames=3000, bits=8, channels=1, signal="square")),
+    # 32-bit float in every container (raw with -S1, in either byte order):
+    # the mixed content runs through silence, 16- and 24-bit values, k * A,
+    # gain-scaled values, random bit patterns (NaNs with payloads, infinities,
+    # denormals, -0, values far beyond +-1) and music; then each kind alone.
+    ("float.wav", dict(frames=12000, floating=True, channels=2, signal="mixed")),
+    ("float_ext.wav", dict(container="wavex", frames=12000, floating=True, channels=3, signal="mixed", seed=2)),
+    ("float.w64", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=3, trailer=12)),
+    ("float_rf64.wav", dict(container="rf64", frames=12000, floating=True, channels=1, signal="mixed", seed=4)),
+    ("float.raw", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=5, raw_header=20,
+                       raw_trailer=3)),
+    ("float_msb.raw", dict(frames=12000, floating=True, channels=2, signal="mixed", seed=6, msb_first=True)),
+    ("float_patterns.wav", dict(frames=5000, floating=True, channels=2, signal="patterns")),
+    ("float_steps16.wav", dict(frames=5000, floating=True, channels=2, signal="steps16")),
+    ("float_steps24.wav", dict(frames=5000, floating=True, channels=2, signal="steps24")),
+    ("float_multiples.wav", dict(frames=5000, floating=True, channels=2, signal="multiples")),
+    ("float_gained.wav", dict(frames=5000, floating=True, channels=2, signal="gained")),
+    ("float_silence.wav", dict(frames=5000, floating=True, channels=2, signal="silence")),
+    ("float_music.wav", dict(frames=5000, rate=96000, floating=True, channels=6, signal="music")),
+    ("float_one.wav", dict(frames=1, floating=True, channels=2, signal="patterns")),
+    ("float_empty.wav", dict(frames=0, floating=True, channels=2, signal="music", trailer=9)),
 ]
 
-OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"], ["-p", "-t2", "-g3", "-r-1"], ["-s2", "-p", "-b"]]
+OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"], ["-p", "-t2", "-g3", "-r-1"], ["-s2", "-p", "-b"],
+               ["-z1"], ["-z2", "-r-1"], ["-z3", "-p", "-b"], ["-z4", "-r5", "-p"]]
 # Through an MP4 file: without random access (one sample), with the unit
 # sizes in front of the units (-u0) or in the header table (-u1), with the
 # 'oafi' record, the strongest preset, and the tools. Wave64 and RF64 files always get
 # the 'oafi' record.
-MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"], ["-p", "-t2", "-r5"]]
+MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"], ["-p", "-t2", "-r5"],
+                   ["-z2", "-r5"]]
 # An MP4 track cannot hold a stream without samples (its tables need one).
-NOT_IN_MP4 = {"empty.wav"}
+NOT_IN_MP4 = {"empty.wav", "float_empty.wav"}
 
 
 def main():

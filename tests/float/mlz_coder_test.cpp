@@ -291,4 +291,55 @@ TEST(MlzCoder, StoppingAtTheLimitOnlyCutsAttemptsThatAreNotShorter) {
   EXPECT_LT(stopped, all / 2 + 32);
 }
 
+// The encoder's index against the hash table whose probe order defines
+// which children a string has: on data of every kind of masking, through
+// kept and thrown-away attempts, resets inside attempts and random-access
+// resets, both code every byte alike.
+TEST(MlzCoder, ChildIndexCodesAsTheProbeTableDoes) {
+  std::mt19937 rng(17);
+  auto fast = std::make_unique<MlzCoder>();
+  auto probe = std::make_unique<MlzProbeCoder>();
+  int kept = 0, dropped = 0;
+  for (int call = 0; call < 400; ++call) {
+    // Every 50th call: 60000 random bytes, some 55000 codes, more strings
+    // than the dictionary holds, so the attempt resets inside (and is thrown
+    // away, random bytes do not compress).
+    const bool big = call % 50 == 49;
+    const int n = big ? 60000 : 1 + static_cast<int>(rng() % 3000);
+    const int kind = big ? 0 : static_cast<int>(rng() % 4);
+    std::vector<uint8_t> in(static_cast<size_t>(n)), valid(static_cast<size_t>(n), 8);
+    for (int i = 0; i < n; ++i) {
+      uint8_t v = static_cast<uint8_t>(rng());
+      if (kind == 1) v = static_cast<uint8_t>(v % 3);                   // long strings
+      if (kind >= 2 && rng() % 3 != 0) valid[static_cast<size_t>(i)] = static_cast<uint8_t>(1 + rng() % 7);
+      if (kind == 3) v = static_cast<uint8_t>(v & 0xC3);               // few distinct masked bytes
+      in[static_cast<size_t>(i)] = static_cast<uint8_t>(v & (0xFF00u >> valid[static_cast<size_t>(i)]));
+    }
+    // As the section writer does: keep the codes only when they are shorter.
+    const uint64_t plain = 8u * static_cast<uint64_t>(n);
+    Bits a(static_cast<size_t>(n) * 4), b(static_cast<size_t>(n) * 4);
+    fast->SaveState();
+    probe->SaveState();
+    const uint64_t bitsA = fast->Encode(in.data(), valid.data(), n, plain, a.w);
+    const uint64_t bitsB = probe->Encode(in.data(), valid.data(), n, plain, b.w);
+    ASSERT_EQ(bitsA, bitsB) << "call " << call;
+    ASSERT_EQ(a.buf, b.buf) << "call " << call;
+    if (bitsA >= plain) {
+      fast->RestoreState();
+      probe->RestoreState();
+      ++dropped;
+    } else {
+      ++kept;
+    }
+    ASSERT_EQ(fast->NextCode(), probe->NextCode()) << "call " << call;
+    ASSERT_EQ(fast->Width(), probe->Width()) << "call " << call;
+    if (call % 97 == 96) {  // a random-access frame
+      fast->Reset();
+      probe->Reset();
+    }
+  }
+  EXPECT_GT(kept, 20);
+  EXPECT_GT(dropped, 20);
+}
+
 }  // namespace

@@ -28,14 +28,8 @@ using Case = frame_test::Setup;
 // The whole stream of a setup's signal.
 std::vector<uint8_t> Encode(const Case& t, const std::vector<std::vector<int32_t>>& x) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
-  FrameEncoder enc;
-  EXPECT_TRUE(enc.Init(cfg, OptionsFor(t)));
-  std::vector<uint8_t> stream;
-  for (FrameJob& job : ReadJobs(cfg, t, x)) {
-    EXPECT_EQ(enc.Code(job), 0);
-    stream.insert(stream.end(), job.bytes.begin(), job.bytes.end());
-  }
-  return stream;
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  return CodeInOrder(cfg, t, jobs);
 }
 
 size_t EncodedSize(const Case& t, Signal signal) {
@@ -43,7 +37,7 @@ size_t EncodedSize(const Case& t, Signal signal) {
 }
 
 TEST(FrameTools, EachToolShrinksTheSignalItIsMeantFor) {
-  // name   ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig        samples ltp groups
+  // name   ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig        samples
   const Case plain{"plain", 4, 16, 2048, 2, 10, false, false, false, false, 0, kMusic, 12000};
   Case ltp = plain;
   ltp.ltp = true;
@@ -80,8 +74,8 @@ std::vector<std::vector<int32_t>> PairFrame(uint32_t seed, int n) {
 }
 
 TEST(FrameTools, TwoMethodsKeepTheSmallerFrameAndTiesGoToMultiChannel) {
-  // name   ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig     samples ltp groups
-  const Case two{"two", 2, 16, 64, 1, 4, false, false, false, true, 1, kNoise, 64, false, 1};
+  // name   ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig     samples z ltp rate groups
+  const Case two{"two", 2, 16, 64, 1, 4, false, false, false, true, 1, kNoise, 64, 0, false, 44100, 1};
   Case ordinary = two;
   ordinary.groups = 0;
   Case multi = two;

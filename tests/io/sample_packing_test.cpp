@@ -189,4 +189,20 @@ TEST(SamplePacking, FloatPatternsPassUnchanged) {
   ASSERT_EQ(CloseAudioFile(f), 0);
 }
 
+// The decoder's float output: the patterns interleaved in the file's byte
+// order, whatever they hold.
+TEST(SamplePacking, FloatPatternsAreWrittenInTheFilesByteOrder) {
+  const std::vector<uint32_t> a = {0x3F800000u, 0x7FC00001u}, b = {0x80000000u, 0x00000001u};
+  const uint32_t* fl[2] = {a.data(), b.data()};
+  std::vector<uint8_t> staging(64, 0xEE);
+  EXPECT_EQ(WriteFloatSamples(fl, 2, 2, 0, staging.data(), nullptr), 0);  // no file: nothing written
+  EXPECT_EQ(std::vector<uint8_t>(staging.begin(), staging.begin() + 16),
+            std::vector<uint8_t>({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x80, 0x01, 0x00, 0xC0, 0x7F, 0x01, 0x00,
+                                  0x00, 0x00}));
+  EXPECT_EQ(WriteFloatSamples(fl, 2, 2, 1, staging.data(), nullptr), 0);
+  EXPECT_EQ(std::vector<uint8_t>(staging.begin(), staging.begin() + 16),
+            std::vector<uint8_t>({0x3F, 0x80, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x7F, 0xC0, 0x00, 0x01, 0x00, 0x00,
+                                  0x00, 0x01}));
+}
+
 }  // namespace
