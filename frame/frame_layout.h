@@ -8,8 +8,7 @@
 // the channel units in stream order (pairs by one rule), whether a unit
 // starts with bs_info, and where the blocks of every block-switching level
 // lie. The frame coders dispatch on FrameLayout (the switch of CodeLayout in
-// frame_encoder.cpp and of DecodeLayout in frame_decoder.cpp); a layout that
-// is not built yet is refused there.
+// frame_encoder.cpp and of DecodeLayout in frame_decoder.cpp).
 //
 // Where the coding tools plug in, each only when its header flag is set:
 // - Long-term prediction, per block: in the encoder's block step after the
