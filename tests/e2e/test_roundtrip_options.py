@@ -1,6 +1,7 @@
 """Every option set that changes the stream restores byte for byte, with Rice
 codes and again with BGMC (-b), on a few representative files; and every -f
-mode on float files."""
+mode on float files. Each with -j1 and again with 2, 3 and all cores: the
+same stream, and its decoding with each restores the file too."""
 import shutil
 import sys
 import tempfile
@@ -69,7 +70,7 @@ def main():
             for i, mode in enumerate(FLOAT_MODES):
                 for j, opts in enumerate(FLOAT_VARIANTS):
                     cases.append(("%s-f%d-%d" % (name, i, j), path, mode + opts + more, inopts))
-        return rs.run_cases(cases, "round trips of option sets")
+        return rs.run_cases(cases, "round trips of option sets", rs.THREADS)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
