@@ -1,6 +1,10 @@
 #include "als/als_decoder.h"
 
+#include <new>
+
+#include "als/header_constants.h"
 #include "als/owned_file.h"
+#include "als/stored_header_check.h"
 
 AlsDecoder::~AlsDecoder() { CloseFiles(); }
 
@@ -19,6 +23,25 @@ int AlsDecoder::OpenInput(const char* path, bool fromMp4) {
 
 int AlsDecoder::OpenOutput(const char* path) {
   return OpenOwned(out_, outOwned_, path, true);
+}
+
+int AlsDecoder::RestoredFileType() {
+  if (!headerRead_ || h_.fileType != kFileRaw || h_.headerSize == kKeptOutside || h_.trailerSize == kKeptOutside)
+    return h_.fileType;
+  const int announced = StoredHeaderAnnounces(in_, headerEnd_, h_);
+  if (announced != kFileWave64 && announced != kFileRf64) return h_.fileType;
+  const int64_t position = TellAudioFile(in_);
+  int type = h_.fileType;
+  try {
+    std::vector<uint8_t> buffer(1 << 16);
+    AudioFormat stored;
+    if (AnalyseStoredHeader(in_, headerEnd_, h_, samples_, buffer, stored) == 1 &&
+        (stored.fileType == kFileWave64 || stored.fileType == kFileRf64))
+      type = stored.fileType;
+  } catch (const std::bad_alloc&) {
+  }
+  SeekAudioFile(in_, position, 0);
+  return type;
 }
 
 int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {

@@ -44,6 +44,10 @@ class AlsDecoder {
 
   // 0, or 1 when the stream is not valid.
   int ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts);
+  // After ReadHeader: the type of the file the stream restores. The header's
+  // file_type, except that type 0 also stands for Wave64 and RF64 files: when
+  // the stored header parses as one of them, that type.
+  int RestoredFileType();
   // F, or -2.
   int64_t PrepareDecoding(const AlsMp4Options& opts);
   // 0, or non-zero when the frame cannot be decoded or written. With more

@@ -30,7 +30,8 @@ int AlsEncoder::AnalyseInput(AudioFormat& format) {
   raw.trailerSize = s_.trailerSize;
   bool lsbCheck = s_.lsbCheck;
   AudioFormat f;
-  if (AnalysePcm(in_, s_.rawMode, raw, f, lsbCheck) != 0) return -1;
+  inputNotes_ = PcmNotes();
+  if (AnalysePcm(in_, s_.rawMode, raw, f, lsbCheck, &inputNotes_) != 0) return -1;
   s_.lsbCheck = lsbCheck;
   s_.fileType = f.fileType;
   s_.msbFirst = f.msbFirst != 0;

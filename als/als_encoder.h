@@ -13,6 +13,7 @@
 #include "frame/frame_job.h"
 #include "io/audio_file.h"
 #include "io/audio_format.h"
+#include "io/pcm_notes.h"
 #include "tools/rlslms_run.h"
 
 // One compression run: the settings, the two files, the stream header and
@@ -32,6 +33,9 @@ class AlsEncoder {
   // Recognises the input container and takes its format; 0, or -1 when the
   // file is not a supported sound file.
   int AnalyseInput(AudioFormat& format);
+  // After AnalyseInput: why the input was refused, or that it is a WAVE whose
+  // data size runs past the end of the file (taken with its whole frames).
+  const PcmNotes& InputNotes() const { return inputNotes_; }
 
   // Setters; each returns the value it stored.
   int32_t SetFrameLength(int32_t n);
@@ -156,6 +160,7 @@ class AlsEncoder {
 
   EncoderSettings s_;
   DerivedStream d_;
+  PcmNotes inputNotes_;
 
   AudioFile* in_ = nullptr;
   AudioFile* out_ = nullptr;

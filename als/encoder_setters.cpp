@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "als/als_encoder.h"
 #include "als/coding_rules.h"
 #include "core/format_limits.h"
@@ -64,8 +66,10 @@ int16_t AlsEncoder::SetWordLength(int w) {
   return s_.resolution;
 }
 
+// Every rate the header's 32-bit field and the format's signed rate can hold
+// is a real rate (352800 and 384000 Hz are common).
 int32_t AlsEncoder::SetSampleRate(int64_t r) {
-  if (r >= 1 && r <= 192000) s_.sampleRate = static_cast<int32_t>(r);
+  if (r >= 1 && r <= INT32_MAX) s_.sampleRate = static_cast<int32_t>(r);
   return s_.sampleRate;
 }
 

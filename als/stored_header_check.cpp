@@ -66,21 +66,31 @@ bool StoredFormatMatches(const AudioFormat& stored, const StreamHeader& h, int64
          stored.samples == samples && stored.headerSize == int64_t(h.headerSize);
 }
 
-bool StoredHeaderMatches(AudioFile* stream, int64_t headerPos, const StreamHeader& h, int64_t samples,
-                         std::vector<uint8_t>& buffer) {
-  if (h.headerSize == 0 || h.headerSize > kMaxCheckedHeader || buffer.empty()) return true;
+int StoredHeaderAnnounces(AudioFile* stream, int64_t headerPos, const StreamHeader& h) {
   uint8_t first[kAnnouncingBytes];
   const size_t head = std::min<size_t>(kAnnouncingBytes, h.headerSize);
-  if (SeekAudioFile(stream, headerPos, 0) != 0 || ReadItems(first, 1, head, stream) != head) return true;
-  if (!Announces(h.fileType, AnnouncedContainer(first, head))) return true;
+  if (head == 0 || SeekAudioFile(stream, headerPos, 0) != 0 || ReadItems(first, 1, head, stream) != head) return -1;
+  return AnnouncedContainer(first, head);
+}
 
+int AnalyseStoredHeader(AudioFile* stream, int64_t headerPos, const StreamHeader& h, int64_t samples,
+                        std::vector<uint8_t>& buffer, AudioFormat& stored) {
+  if (h.headerSize == 0 || h.headerSize > kMaxCheckedHeader || buffer.empty()) return 0;
   const int64_t total = RestoredFileBytes(h, samples);
   std::FILE* scratch = total < 0 ? nullptr : RestoredFileLookalike(stream, headerPos, h.headerSize, total, buffer);
   AudioFile* lookalike = nullptr;
-  if (!scratch || AdoptAudioFileForReading(scratch, &lookalike) != 0) return true;  // nothing to check with
-  AudioFormat stored;
+  if (!scratch || AdoptAudioFileForReading(scratch, &lookalike) != 0) return 0;  // nothing to check with
   bool lsbCheck = false;
   const bool analysed = AnalysePcm(lookalike, false, RawFormat(), stored, lsbCheck) == 0;
   CloseAudioFile(lookalike);
-  return analysed && StoredFormatMatches(stored, h, samples);
+  return analysed ? 1 : -1;
+}
+
+bool StoredHeaderMatches(AudioFile* stream, int64_t headerPos, const StreamHeader& h, int64_t samples,
+                         std::vector<uint8_t>& buffer) {
+  if (h.headerSize == 0 || h.headerSize > kMaxCheckedHeader || buffer.empty()) return true;
+  if (!Announces(h.fileType, StoredHeaderAnnounces(stream, headerPos, h))) return true;
+  AudioFormat stored;
+  const int analysed = AnalyseStoredHeader(stream, headerPos, h, samples, buffer, stored);
+  return analysed == 0 || (analysed == 1 && StoredFormatMatches(stored, h, samples));
 }

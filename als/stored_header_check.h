@@ -21,9 +21,25 @@
 // size (the trailer is whatever follows the audio).
 bool StoredFormatMatches(const AudioFormat& stored, const StreamHeader& h, int64_t samples);
 
+// The container the first bytes of the stored header (h.headerSize bytes at
+// `headerPos` of `stream`) announce, as AnnouncedContainer gives it; -1 for
+// none or when they cannot be read. The stream position is left anywhere.
+int StoredHeaderAnnounces(AudioFile* stream, int64_t headerPos, const StreamHeader& h);
+
+// Analyses the stored header as the input analysis analysed the original
+// file: a lookalike of the restored file (the header, then as many bytes as
+// the audio and trailer take) goes through the analysis. 1 when it parses
+// (`stored` filled), -1 when it does not, 0 when there is nothing to check
+// with (no header, one too long to copy, no scratch file). `buffer` (not
+// empty) carries the copy. The stream position is left anywhere.
+int AnalyseStoredHeader(AudioFile* stream, int64_t headerPos, const StreamHeader& h, int64_t samples,
+                        std::vector<uint8_t>& buffer, AudioFormat& stored);
+
 // Reads the stored header from `stream` at `headerPos` (h.headerSize bytes,
 // stored in the stream) and checks it as above, with `buffer` for the copy.
 // True when it matches or is not checked; false when it does not describe
-// the audio. The stream position is left anywhere.
+// the audio. A WAVE data size that runs past the stored audio is a streamed
+// file's placeholder and describes it, as it did for the input analysis. The
+// stream position is left anywhere.
 bool StoredHeaderMatches(AudioFile* stream, int64_t headerPos, const StreamHeader& h, int64_t samples,
                          std::vector<uint8_t>& buffer);

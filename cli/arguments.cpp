@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "cli/program_options.h"
+
 namespace {
 
 bool IsDash(const std::string& s) { return s == "-"; }
@@ -11,8 +13,12 @@ Arguments ParseArguments(const ArgList& args) {
   Arguments out;
   const size_t n = args.size();
   if (n < 2) return out;
-  if (HasOption(args, "-h")) {
+  if (HasOption(args, "-h") || HasOption(args, kHelpOption)) {
     out.action = ArgAction::kHelp;
+    return out;
+  }
+  if (HasOption(args, kVersionOption)) {
+    out.action = ArgAction::kVersion;
     return out;
   }
   const std::string& last = args[n - 1];

@@ -3,7 +3,7 @@
 
 #include "cli/option_lookup.h"
 
-enum class ArgAction { kRun, kUsage, kHelp };
+enum class ArgAction { kRun, kUsage, kHelp, kVersion };
 
 // The command line divided into file names.
 struct Arguments {
@@ -17,7 +17,7 @@ struct Arguments {
   bool singleFile = false;  // output name to be derived from the input name
 };
 
-// Applies the argument rules in order: no arguments is a usage error, -h
-// anywhere asks for help, and the file names must be the last one or two
-// arguments.
+// Applies the argument rules in order: no arguments is a usage error, -h (or
+// --help) anywhere asks for help, --version anywhere for the version line,
+// and the file names must be the last one or two arguments.
 Arguments ParseArguments(const ArgList& args);

@@ -111,8 +111,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   }
 
   ctx.playingTime = PlayingTime(format);
-  int64_t pcmSize = 0, alsSize = 0;
-  enc.GetFileSizes(pcmSize, alsSize);
+  enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
     if (enc.CloseFiles() != 0) {
@@ -120,10 +119,12 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
       return 1;
     }
     if (const int failed = ConvertStreamToMp4(ctx, mp4)) return failed;
-    if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, true, FileSizeOf(ctx.outputPath));
+    const int64_t mp4Size = FileSizeOf(ctx.outputPath);
+    if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, true, mp4Size);
+    ctx.alsBytes = mp4Size;  // the result line tells the size of the file written
     return FinishRun(ctx, 0);
   }
-  if (ctx.verbose) PrintCompressionStatistics(stdout, format, pcmSize, alsSize, false, 0);
+  if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
     const int k = VerifyEncoding(ctx, enc);

@@ -9,6 +9,7 @@
 #include "cli/progress.h"
 #include "cli/report_numbers.h"
 #include "cli/reports.h"
+#include "cli/result_line.h"
 #include "cli/run_end.h"
 #include "cli/run_start.h"
 #include "cli/stream_report.h"
@@ -22,7 +23,7 @@ int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContex
   if (frames < 0) return frames;
   if (frames > 0) {
     std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", ctx.input.c_str());
-    std::printf("\nPCM file: %s\n", ctx.output.c_str());
+    std::printf("\nPCM file: %s\n", ctx.test ? "none (test)" : ctx.output.c_str());
     std::printf("\nDecoding...   0%%");
     std::fflush(stdout);
     ProgressDisplay progress(frames, stdout);
@@ -35,9 +36,34 @@ int64_t DecodeWithProgress(AlsDecoder& dec, AlsMp4Options& opts, const RunContex
   return dec.CrcMismatch() ? 1 : 0;
 }
 
-}  // namespace
+// The CRC verdict of a decoding that went through: verbose, the status line;
+// quiet, the message of a mismatch. True for a mismatch.
+bool ReportVerdict(const RunContext& ctx, int64_t result, const CodecProperties& props) {
+  const bool mismatch = result == 1;
+  if (ctx.verbose) {
+    PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
+  } else if (mismatch && props.crcEnabled) {
+    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", ctx.input.c_str());
+  }
+  return mismatch;
+}
 
-int RunDecoding(RunContext& ctx) {
+// --test: the whole stream decoded and its CRC checked, without an output.
+int TestStream(RunContext& ctx, AlsDecoder& dec, AlsMp4Options& opts, const AudioFormat& format,
+               const CodecProperties& props) {
+  ctx.alsBytes = FileBytes(ctx.inputPath);
+  ctx.pcmBytes = RestoredPcmBytes(format);
+  const int64_t result = ctx.verbose ? DecodeWithProgress(dec, opts, ctx) : dec.DecodeFile(opts);
+  dec.CloseFiles();
+  if (result < 0) {
+    std::fflush(stdout);
+    return ReportDecodingFailure(dec, ctx.input, ctx.output);
+  }
+  if (!props.crcEnabled) ctx.verdict = "ok (no CRC to check)";
+  return FinishRun(ctx, ReportVerdict(ctx, result, props) ? 1 : 0);
+}
+
+int DecodeRun(RunContext& ctx) {
   AlsDecoder dec;
   AlsMp4Options opts;
   if (ctx.singleFile && !IsCompressedFileName(ctx.input)) {
@@ -53,10 +79,8 @@ int RunDecoding(RunContext& ctx) {
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
   const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.inputPath;
-  if (dec.OpenInput(streamFile.c_str(), ctx.mp4) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.mp4 ? streamFile.c_str() : ctx.input.c_str());
-    return 1;
-  }
+  if (dec.OpenInput(streamFile.c_str(), ctx.mp4) != 0)
+    return ReportOpenForReading(ctx.mp4 ? streamFile : ctx.input, streamFile);
   AudioFormat format;
   CodecProperties props;
   if (dec.ReadHeader(format, props, opts) != 0) {
@@ -75,7 +99,14 @@ int RunDecoding(RunContext& ctx) {
     }
   }
 
-  if (ctx.singleFile) ctx.output = DecodeOutputName(ctx.input, DecodedFileType(ctx, format, opts));
+  if (ctx.test) return TestStream(ctx, dec, opts, format, props);
+
+  if (ctx.singleFile) {
+    // A stream of file type 0 may restore a Wave64 or RF64 file.
+    AudioFormat restored = format;
+    restored.fileType = static_cast<uint8_t>(dec.RestoredFileType());
+    ctx.output = DecodeOutputName(ctx.input, DecodedFileType(ctx, restored, opts));
+  }
   if (const int refused = PrepareOutputFile(ctx)) {
     dec.CloseFiles();
     return refused;
@@ -93,11 +124,21 @@ int RunDecoding(RunContext& ctx) {
     std::fflush(stdout);
     return ReportDecodingFailure(dec, ctx.input, ctx.output);
   }
-  const bool mismatch = result == 1;
-  if (ctx.verbose) {
-    PrintCrcStatus(stdout, props.crcEnabled != 0, mismatch);
-  } else if (mismatch && props.crcEnabled) {
-    std::fprintf(stderr, "\nDECODING ERROR: CRC failed for %s\n", ctx.input.c_str());
+  ctx.alsBytes = FileBytes(ctx.inputPath);
+  ctx.pcmBytes = RestoredPcmBytes(format);
+  return FinishRun(ctx, ReportVerdict(ctx, result, props) ? 1 : 0);
+}
+
+}  // namespace
+
+int RunDecoding(RunContext& ctx) {
+  if (ctx.test) {
+    // A test writes nothing, so it has no output and never deletes its input.
+    ctx.output.clear();
+    ctx.outputIsStd = false;
+    ctx.deleteInput = false;
   }
-  return FinishRun(ctx, mismatch ? 1 : 0);
+  const int status = DecodeRun(ctx);
+  // A test is passed or failed: every failure is the same verdict.
+  return ctx.test && status != 0 ? 2 : status;
 }

@@ -5,6 +5,7 @@
 #include "als/als_encoder.h"
 #include "cli/compress_steps.h"
 #include "cli/encoding_options.h"
+#include "cli/failure_report.h"
 #include "cli/output_name.h"
 #include "cli/reports.h"
 #include "cli/run_start.h"
@@ -18,16 +19,11 @@ int RunEncoding(RunContext& ctx) {
   ctx.mp4 = IsMp4Run(ctx.mp4, false, ctx.singleFile, ctx.input, ctx.output);
   if (const int failed = PrepareStandardStreams(ctx)) return failed;
 
-  if (enc.OpenInput(ctx.inputPath.c_str()) != 0) {
-    std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.input.c_str());
-    return 1;
-  }
+  if (enc.OpenInput(ctx.inputPath.c_str()) != 0) return ReportOpenForReading(ctx.input, ctx.inputPath);
   if (HasOption(ctx.args, "-R")) ApplyRawFormatOptions(ctx.args, enc);
   AudioFormat format;
-  if (enc.AnalyseInput(format) != 0) {
-    std::fprintf(stderr, "\nFile type of %s is not supported!\n", ctx.input.c_str());
-    return 2;
-  }
+  if (enc.AnalyseInput(format) != 0) return ReportUnsupportedInput(ctx.input, enc.InputNotes());
+  if (enc.InputNotes().dataPastEnd) WarnDataPastEnd(ctx.input, enc.InputNotes(), format.samples);
   if (ctx.infoOnly) {
     PrintPcmProperties(stdout, ctx.input.c_str(), format);
     std::fflush(stdout);

@@ -1,9 +1,34 @@
 #include "cli/failure_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "als/als_encoder.h"
 #include "cli/closed_pipe.h"
+#include "cli/help_text.h"
+
+namespace {
+
+// Why `path` cannot be read, in the system's words; empty when it can.
+std::string OpenFailureReason(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st;
+  std::string reason;
+  if (fstat(fd, &st) != 0)
+    reason = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    reason = std::strerror(EISDIR);
+  close(fd);
+  return reason;
+}
+
+}  // namespace
 
 int ReportWriteFailure(const std::string& name) {
   if (PipeWasClosed())
@@ -43,4 +68,25 @@ int ReportDecodingFailure(const AlsDecoder& dec, const std::string& input, const
   std::fputs(dec.FloatFailureText().c_str(), stdout);
   std::fflush(stdout);
   return 1;
+}
+
+int ReportOpenForReading(const std::string& name, const std::string& path) {
+  std::fprintf(stderr, "\nUnable to open file %s for reading!\n", name.c_str());
+  const std::string reason = OpenFailureReason(path);
+  if (!reason.empty()) std::fprintf(stderr, "Reason: %s\n", reason.c_str());
+  return 1;
+}
+
+int ReportUnsupportedInput(const std::string& name, const PcmNotes& notes) {
+  std::fprintf(stderr, "\nFile type of %s is not supported!\n", name.c_str());
+  if (notes.Refused()) std::fprintf(stderr, "Reason: %s\n", notes.refusal);
+  return 2;
+}
+
+void WarnDataPastEnd(const std::string& name, const PcmNotes& notes, int64_t samples) {
+  std::fprintf(stderr,
+               "%s: warning: the data chunk of %s declares %llu bytes, more than the file holds "
+               "(streamed or cut WAVE); coding the %lld whole sample frames present\n",
+               kProgramName, name.c_str(), static_cast<unsigned long long>(notes.declaredDataBytes),
+               static_cast<long long>(samples));
 }

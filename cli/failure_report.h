@@ -5,6 +5,7 @@
 
 #include "als/als_decoder.h"
 #include "als/codec_failure.h"
+#include "io/pcm_notes.h"
 
 // Messages for runs that stop because a codec step failed. Each prints to the
 // standard error stream and returns the exit status.
@@ -25,3 +26,15 @@ int ReportDecodingFailure(CodecFailure why, const std::string& input, const std:
 // decode prints " ERR(produced,expected)" on the standard output instead and
 // exits with 1.
 int ReportDecodingFailure(const AlsDecoder& dec, const std::string& input, const std::string& output);
+
+// The input `name` (opened as `path`) cannot be opened for reading: the
+// message and a line with the system's reason. Exit 1.
+int ReportOpenForReading(const std::string& name, const std::string& path);
+
+// The input analysis refused `name`: the message and a line with the reason
+// the analysis noted. Exit 2.
+int ReportUnsupportedInput(const std::string& name, const PcmNotes& notes);
+
+// A WAVE taken with the whole sample frames present although its data size
+// runs past the end of the file: one warning line.
+void WarnDataPastEnd(const std::string& name, const PcmNotes& notes, int64_t samples);

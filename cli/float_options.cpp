@@ -46,6 +46,13 @@ float GainFromMantissa(uint32_t value) {
 
 }  // namespace
 
+size_t FloatGainIndex(const ArgList& args) {
+  const size_t i = FindPrefixed(args, "-f");
+  int f = 0;
+  if (i == 0 || !ScanInt(args[i].c_str() + 2, f) || f < 0 || f > 7 || (f / 2) % 4 != 3) return 0;
+  return i + 1 < args.size() ? i + 1 : 0;
+}
+
 bool ParseFloatOptions(const ArgList& args, FloatArguments& out) {
   out = FloatArguments();
   const size_t i = FindPrefixed(args, "-f");

@@ -14,3 +14,8 @@ struct FloatArguments {
 // for a missing or out-of-range number, a missing or unusable gain, or a gain
 // of zero; the caller then refuses the run.
 bool ParseFloatOptions(const ArgList& args, FloatArguments& out);
+
+// Index of the argument that ParseFloatOptions takes as the ACF gain (the one
+// after -f6 or -f7), or 0 when there is none: it is a value, not an option or
+// a file name.
+size_t FloatGainIndex(const ArgList& args);

@@ -20,8 +20,16 @@ struct RunContext {
   bool mp4 = false;
   bool forceOafi = false;
   bool deleteInput = false;
+  bool test = false;         // --test: decode and check, write nothing
+  bool resultLine = false;   // --result-line: end a successful run with its result line
+  int jobs = 1;              // -j#: threads the run may use
   int64_t startMs = 0;       // processor clock once all flags are known
   double playingTime = 0.0;  // seconds, set by the reports
+  // For the result line: the PCM file's and the compressed file's sizes, and
+  // the last word of the line.
+  int64_t pcmBytes = 0;
+  int64_t alsBytes = 0;
+  std::string verdict = "ok";
 
   // Files the codec objects actually open: the names above, the spool files
   // that stand in for the standard streams, or the temporary file the output

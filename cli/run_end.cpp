@@ -4,6 +4,7 @@
 
 #include "cli/failure_report.h"
 #include "cli/report_numbers.h"
+#include "cli/result_line.h"
 #include "cli/std_streams.h"
 
 int FinishRun(RunContext& ctx, int k) {
@@ -28,6 +29,11 @@ int FinishRun(RunContext& ctx, int k) {
   }
   if (ctx.verbose) {
     std::fputs(ProcessingTimeLine(ClockMilliseconds() - ctx.startMs, ctx.playingTime).c_str(), stdout);
+  }
+  if (status == 0 && (ctx.resultLine || ctx.test)) {
+    // A standard output that carries the audio gets nothing else.
+    const std::string line = ResultLine(ctx.input, ctx.output, ctx.pcmBytes, ctx.alsBytes, ctx.verdict);
+    std::fprintf(ctx.OutputIsStd() ? stderr : stdout, "%s%s\n", ctx.verbose ? "\n" : "", line.c_str());
   }
   std::fflush(stdout);
   return status;

@@ -47,10 +47,13 @@ void SkipPad(AudioFile* in, uint64_t chunkSize, int64_t fileSize) {
   SeekAudioFile(in, pos + 1, kSeekStart);
 }
 
-int ReadFormatChunk(AudioFile* in, uint64_t contentSize, PcmFormatChunk& fmt, uint32_t& consumed) {
+int ReadFormatChunk(AudioFile* in, uint64_t contentSize, PcmFormatChunk& fmt, uint32_t& consumed,
+                    PcmNotes* notes) {
   using namespace pcm_ids;
   consumed = 0;
-  if (contentSize < kFmtBasicSize) return -5;
+  if (contentSize < kFmtBasicSize)
+    return static_cast<int>(Refuse(notes, -5, "format chunk of %llu bytes (at least 16 needed)",
+                                   static_cast<unsigned long long>(contentSize)));
   fmt.formatTag = ReadU16LE(in);
   fmt.channels = ReadU16LE(in);
   fmt.sampleRate = ReadU32LE(in);
@@ -58,33 +61,61 @@ int ReadFormatChunk(AudioFile* in, uint64_t contentSize, PcmFormatChunk& fmt, ui
   fmt.blockAlign = ReadU16LE(in);
   fmt.bitsPerSample = ReadU16LE(in);
   fmt.validBits = 0;
-  if (AudioFileEof(in)) return -5;
+  if (AudioFileEof(in)) return static_cast<int>(Refuse(notes, -5, "the file ends inside the format chunk"));
   consumed = kFmtBasicSize;
   if (fmt.formatTag == kTagPcm || fmt.formatTag == kTagFloat) return 0;
-  if (fmt.formatTag != kTagExtensible || contentSize < kFmtExtensibleSize) return -4;
+  if (fmt.formatTag != kTagExtensible)
+    return static_cast<int>(Refuse(notes, -4, "format tag 0x%04X (not PCM or float)", fmt.formatTag));
+  if (contentSize < kFmtExtensibleSize)
+    return static_cast<int>(Refuse(notes, -4, "extensible format chunk of %llu bytes (40 needed)",
+                                   static_cast<unsigned long long>(contentSize)));
   ReadU16LE(in);  // cbSize
   const uint16_t valid = ReadU16LE(in);
   ReadU32LE(in);  // dwChannelMask
   uint8_t guid[16];
-  if (AudioFileEof(in) || !ReadExact(in, guid, 16)) return -5;
+  if (AudioFileEof(in) || !ReadExact(in, guid, 16))
+    return static_cast<int>(Refuse(notes, -5, "the file ends inside the format chunk"));
   consumed = kFmtExtensibleSize;
   if (SameGuid(guid, kSubFormatPcm)) {
     fmt.formatTag = kTagPcm;
   } else if (SameGuid(guid, kSubFormatFloat)) {
     fmt.formatTag = kTagFloat;
   } else {
-    return -4;
+    // The sub-format's first field is the format tag it stands for.
+    const unsigned code = guid[0] | guid[1] << 8 | guid[2] << 16 | unsigned(guid[3]) << 24;
+    return static_cast<int>(Refuse(notes, -4, "extensible sub-format 0x%04X (not PCM or float)", code));
   }
   if (valid >= 1 && valid <= fmt.bitsPerSample) fmt.validBits = valid;
   return 0;
 }
 
-bool UsableFormat(const PcmFormatChunk& fmt) {
-  if (fmt.channels == 0 || fmt.bitsPerSample == 0 || fmt.bitsPerSample > 32) return false;
-  if (fmt.formatTag == pcm_ids::kTagFloat && fmt.bitsPerSample != 32) return false;
-  if (fmt.formatTag != pcm_ids::kTagPcm && fmt.formatTag != pcm_ids::kTagFloat) return false;
-  const uint32_t bytes = (fmt.bitsPerSample + 7u) / 8u;
-  return fmt.blockAlign == uint32_t(fmt.channels) * bytes;
+bool UsableFormat(const PcmFormatChunk& fmt, PcmNotes* notes) {
+  const unsigned bits = fmt.bitsPerSample;
+  const uint32_t expected = uint32_t(fmt.channels) * ((bits + 7u) / 8u);
+  if (fmt.formatTag != pcm_ids::kTagPcm && fmt.formatTag != pcm_ids::kTagFloat)
+    Refuse(notes, 0, "format tag 0x%04X (not PCM or float)", fmt.formatTag);
+  else if (fmt.channels == 0)
+    Refuse(notes, 0, "no channels");
+  else if (fmt.formatTag == pcm_ids::kTagFloat && bits != 32)
+    Refuse(notes, 0, "%u-bit float samples", bits);
+  else if (bits == 0 || bits > 32)
+    Refuse(notes, 0, "%u bits per sample (1 to 32 supported)", bits);
+  else if (fmt.blockAlign != expected)
+    Refuse(notes, 0, "block alignment %u (%u channels of %u bits take %u bytes)", fmt.blockAlign, fmt.channels,
+           bits, expected);
+  else
+    return true;
+  return false;
+}
+
+int64_t RefuseNoAudioChunk(PcmNotes* notes, int64_t code, const char* audioChunk) {
+  return Refuse(notes, code, "the file ends before the %s chunk", audioChunk);
+}
+
+int64_t RefuseChunkPastEnd(PcmNotes* notes, int64_t code, const uint8_t id[4], uint64_t size) {
+  char text[5];
+  return Refuse(notes, code, "chunk '%s' of %llu bytes runs past the end of the file", IdText(id, text),
+                static_cast<unsigned long long>(size));
 }
 
 }  // namespace pcm_chunks

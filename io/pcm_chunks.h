@@ -3,6 +3,7 @@
 
 #include "io/audio_file.h"
 #include "io/pcm_container.h"
+#include "io/pcm_notes.h"
 
 // Chunk-walking helpers shared by the container parsers. Every helper checks
 // sizes against the file length, so a damaged size can neither send a parser
@@ -29,12 +30,19 @@ void SkipPad(AudioFile* in, uint64_t chunkSize, int64_t fileSize);
 // Reads the content of a format chunk of `contentSize` bytes (at least 16)
 // into fmt, mapping the extensible form to tag 1 or 3. Sets `consumed` to the
 // bytes read. Returns 0, -4 for a tag or SubFormat not accepted, -5 for a
-// truncated or too short chunk.
-int ReadFormatChunk(AudioFile* in, uint64_t contentSize, PcmFormatChunk& fmt, uint32_t& consumed);
+// truncated or too short chunk; the reason goes to `notes`.
+int ReadFormatChunk(AudioFile* in, uint64_t contentSize, PcmFormatChunk& fmt, uint32_t& consumed,
+                    PcmNotes* notes = nullptr);
 
 // True when fmt describes samples the packers can read: 1..65535 channels,
 // 1..32 bits, float only at 32 bits, and a block alignment of
-// channels x bytes per sample.
-bool UsableFormat(const PcmFormatChunk& fmt);
+// channels x bytes per sample. Otherwise the reason goes to `notes`.
+bool UsableFormat(const PcmFormatChunk& fmt, PcmNotes* notes = nullptr);
+
+// The reason for a chunk walk that ends before the audio: the file ends
+// where the next chunk head should be. Returns `code`.
+int64_t RefuseNoAudioChunk(PcmNotes* notes, int64_t code, const char* audioChunk);
+// The reason for a chunk whose size runs past the end of the file. Returns `code`.
+int64_t RefuseChunkPastEnd(PcmNotes* notes, int64_t code, const uint8_t id[4], uint64_t size);
 
 }  // namespace pcm_chunks

@@ -7,6 +7,7 @@ namespace pcm_ids {
 
 // RIFF / RF64 / AIFF four-character codes.
 constexpr char kRiff[4] = {'R', 'I', 'F', 'F'};
+constexpr char kRifx[4] = {'R', 'I', 'F', 'X'};  // big-endian RIFF, not read
 constexpr char kRf64[4] = {'R', 'F', '6', '4'};
 constexpr char kWave[4] = {'W', 'A', 'V', 'E'};
 constexpr char kFmt[4] = {'f', 'm', 't', ' '};
@@ -14,8 +15,18 @@ constexpr char kData[4] = {'d', 'a', 't', 'a'};
 constexpr char kDs64[4] = {'d', 's', '6', '4'};
 constexpr char kForm[4] = {'F', 'O', 'R', 'M'};
 constexpr char kAiff[4] = {'A', 'I', 'F', 'F'};
+constexpr char kAifc[4] = {'A', 'I', 'F', 'C'};
 constexpr char kComm[4] = {'C', 'O', 'M', 'M'};
 constexpr char kSsnd[4] = {'S', 'S', 'N', 'D'};
+
+// AIFF-C compression types read as PCM: big-endian integers, little-endian
+// integers ("sowt"), and 32-bit IEEE float (both spellings are in use).
+constexpr char kAifcNone[4] = {'N', 'O', 'N', 'E'};
+constexpr char kAifcSowt[4] = {'s', 'o', 'w', 't'};
+constexpr char kAifcFl32[4] = {'f', 'l', '3', '2'};
+constexpr char kAifcFL32[4] = {'F', 'L', '3', '2'};
+constexpr char kAifcFl64[4] = {'f', 'l', '6', '4'};
+constexpr char kAifcFL64[4] = {'F', 'L', '6', '4'};
 
 // RF64 marks its 32-bit sizes with this value; the real ones are in 'ds64'.
 constexpr uint32_t kRf64SizeMarker = 0xFFFFFFFFu;

@@ -85,6 +85,33 @@ TEST(StoredHeader, FloatSamplesMayTravelAsIntegers) {
   EXPECT_TRUE(Matches(header, h));
 }
 
+// A data size past the stored audio is the placeholder of a streamed (or
+// cut) WAVE, which the encoder took with its whole sample frames and the
+// partial last one as trailer: it describes such a stream.
+TEST(StoredHeader, StreamedWaveDataSizeIsAPlaceholder) {
+  const struct {
+    const char* what;
+    uint32_t dataSize;
+    int64_t samples, trailer;
+    bool matches;
+  } cases[] = {
+      {"0xFFFFFFFF, no partial frame", 0xFFFFFFFFu, 1000, 0, true},
+      {"0x7FFFF000, a partial frame of 3 bytes", 0x7FFFF000u, 1000, 3, true},
+      {"cut file", 4008, 1000, 2, true},
+      {"a whole frame in the trailer", 0xFFFFFFFFu, 999, 4, false},
+      {"exact size, streamed trailer", 4000, 1000, 3, true},
+      {"exact size, too few samples", 4000, 999, 4, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> header = WaveHeader();
+    for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<uint8_t>(c.dataSize >> (8 * i));
+    StreamHeader h = WaveStream();
+    h.samples = static_cast<uint32_t>(c.samples);
+    h.trailerSize = static_cast<uint32_t>(c.trailer);
+    EXPECT_EQ(Matches(header, h), c.matches) << c.what;
+  }
+}
+
 // Only a known container of the stream's type is checked: header bytes of raw
 // input are whatever the user said they are.
 TEST(StoredHeader, OtherBytesAreNotChecked) {

@@ -36,6 +36,14 @@ TEST(Arguments, Rules) {
       {{"orvane20", "-h"}, ArgAction::kHelp, "", "", false},
       {{"orvane20", "-v", "-h", "-"}, ArgAction::kHelp, "", "", false},
       {{"orvane20", "a.wav", "-h"}, ArgAction::kHelp, "", "", false},
+      // --help is -h; --version also stands alone, where rule 3 would refuse it.
+      {{"orvane20", "--help"}, ArgAction::kHelp, "", "", false},
+      {{"orvane20", "--version", "-h"}, ArgAction::kHelp, "", "", false},
+      {{"orvane20", "--version"}, ArgAction::kVersion, "", "", false},
+      {{"orvane20", "-x", "a.als", "--version"}, ArgAction::kVersion, "", "", false},
+      // The other long options are options like any other.
+      {{"orvane20", "--test", "a.als"}, ArgAction::kRun, "a.als", "", true},
+      {{"orvane20", "a.als", "--test"}, ArgAction::kUsage, "", "", false},
   };
   for (const Case& c : cases) {
     const Arguments a = ParseArguments(c.args);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Deterministic PCM test files: WAVE (plain or WAVE_FORMAT_EXTENSIBLE format
-chunk), AIFF, Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
+chunk), AIFF, AIFF-C (NONE, sowt, fl32/FL32 or any other compression type
+named), Sony Wave64, RF64 and headerless raw; 8, 16, 20-in-24, 24 and
 32-bit integer or 32-bit float samples; any channel count and rate; a choice
 of signals (and, for float files, contents that only float samples can hold:
 integer-derived values, multiples of one factor, gain-scaled values, every
@@ -38,7 +39,9 @@ SIGNALS = ("silence", "dc", "square", "noise", "sweep", "identical", "music")
 # line up with frames.
 FLOAT_SIGNALS = ("steps16", "steps24", "multiples", "gained", "patterns", "mixed")
 GAIN_MANTISSA = 0x801234
-CONTAINERS = ("wav", "wavex", "aiff", "w64", "rf64", "raw")
+CONTAINERS = ("wav", "wavex", "aiff", "aifc", "w64", "rf64", "raw")
+# Names an AIFF-C writer gives its compression types (any other type gets "").
+AIFC_NAMES = {b"NONE": b"not compressed", b"sowt": b"", b"fl32": b"32-bit floating point", b"FL32": b"Float32"}
 BITS = (8, 16, 20, 24, 32)
 
 # ---------------------------------------------------------------- signals
@@ -307,7 +310,7 @@ def filler(n, seed):
 
 
 def build(container, audio, channels, rate, bits, floating=False, frames=0, extra=0, trailer=0,
-          raw_header=0, raw_trailer=0):
+          raw_header=0, raw_trailer=0, compression=b"NONE"):
     """The file bytes and the offsets a parser should find:
     dict(data=bytes, header_size=..., trailer_size=...)."""
     width = (bits + 7) // 8
@@ -326,10 +329,18 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         if trailer:
             body += riff_chunk(b"id3 ", trailer_bytes)
         data = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
-    elif container == "aiff":
-        if floating:
-            raise ValueError("AIFF holds integer samples only")
-        body = aiff_chunk(b"COMM", struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate))
+    elif container in ("aiff", "aifc"):
+        if floating and container == "aiff":
+            raise ValueError("AIFF holds integer samples only (AIFF-C: fl32)")
+        comm = struct.pack(">HIH", channels, frames, bits) + aiff_rate(rate)
+        body = b""
+        if container == "aifc":
+            # FVER first, as AIFF-C writers put it; COMM ends with the compression
+            # type and its name, a Pascal string padded to an even length.
+            name = AIFC_NAMES.get(compression, b"")
+            comm += compression + bytes([len(name)]) + name + (b"\0" if (len(name) + 1) & 1 else b"")
+            body = aiff_chunk(b"FVER", struct.pack(">I", 0xA2805140))
+        body += aiff_chunk(b"COMM", comm)
         if extra:
             body += aiff_chunk(b"NAME", extra_bytes)
         body += b"SSND" + struct.pack(">III", 8 + len(audio), 0, 0)
@@ -337,7 +348,7 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
         body += audio + (b"\0" if len(audio) & 1 else b"")
         if trailer:
             body += aiff_chunk(b"ANNO", trailer_bytes)
-        data = b"FORM" + struct.pack(">I", 4 + len(body)) + b"AIFF" + body
+        data = b"FORM" + struct.pack(">I", 4 + len(body)) + (b"AIFF" if container == "aiff" else b"AIFC") + body
     elif container == "w64":
         body = w64_chunk(b"fmt ", fmt_content(channels, rate, bits, floating, False))
         if extra:
@@ -369,13 +380,17 @@ def build(container, audio, channels, rate, bits, floating=False, frames=0, extr
 
 def container_for(path):
     ext = os.path.splitext(path)[1].lower()
-    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".w64": "w64", ".rf64": "rf64",
+    return {".wav": "wav", ".bwf": "wav", ".aif": "aiff", ".aiff": "aiff", ".aifc": "aifc", ".w64": "w64", ".rf64": "rf64",
             ".raw": "raw", ".pcm": "raw"}.get(ext, "wav")
 
 
 def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, channels=2, signal="music",
-             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0):
-    """Makes a file in memory; returns the dict of build() plus the format."""
+             floating=False, seed=1, extra=0, trailer=0, msb_first=False, raw_header=0, raw_trailer=0,
+             compression=b"NONE"):
+    """Makes a file in memory; returns the dict of build() plus the format.
+    compression: the AIFF-C type (fl32 and FL32 make float samples)."""
+    if container == "aifc" and compression in (b"fl32", b"FL32"):
+        floating = True
     if floating:
         bits = 32
     if bits not in BITS:
@@ -393,12 +408,15 @@ def generate(container="wav", seconds=1.0, frames=None, rate=44100, bits=16, cha
     width = (bits + 7) // 8
     if container == "aiff":
         msb, signed8 = True, True
+    elif container == "aifc":
+        msb, signed8 = compression != b"sowt", True
     elif container == "raw":
         msb, signed8 = msb_first, False
     else:
         msb, signed8 = False, False
     audio = pack_samples(ints, width, msb, signed8)
-    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer)
+    info = build(container, audio, channels, rate, bits, floating, frames, extra, trailer, raw_header, raw_trailer,
+                 compression)
     info.update(container=container, frames=frames, channels=channels, rate=rate, bits=bits, width=width,
                 floating=floating, msb_first=msb, audio=audio)
     return info

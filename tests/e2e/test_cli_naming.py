@@ -9,9 +9,10 @@ from cli_support import Checker, WorkDir, read
 def main():
     c = Checker()
     with WorkDir() as w:
-        # name, container, extension the decoder gives back
+        # name, container, extension the decoder gives back: a bare stream of a
+        # Wave64 or RF64 file has file type 0, and its stored header names it.
         cases = [("a.wav", "wav", "wav"), ("b.WAV", "wav", "wav"), ("c.aif", "aiff", "aif"),
-                 ("d.AIFF", "aiff", "aif"), ("e.w64", "w64", "raw"), ("f.bwf", "rf64", "raw"),
+                 ("d.AIFF", "aiff", "aif"), ("e.w64", "w64", "w64"), ("f.bwf", "rf64", "bwf"),
                  ("g.pcm", "raw", "raw"), ("h.RAW", "raw", "raw")]
         for name, container, back in cases:
             pcm_gen.write_file(w.file(name), container=container, seconds=0.1, bits=16, channels=2, trailer=0)

@@ -44,7 +44,8 @@ def main():
 
         # Empty standard input is not a sound file.
         rc, _, err = w.run(["-", "e.als"], stdin=b"")
-        c.equal((rc, err), (2, b"\nFile type of - is not supported!\n"), "empty stdin")
+        c.equal((rc, err), (2, b"\nFile type of - is not supported!\nReason: not a WAVE, AIFF, AIFF-C, Sony Wave64 "
+                             b"or RF64 file (headerless PCM needs -R)\n"), "empty stdin")
         rc, _, err = w.run(["-x", "-", "e.wav"], stdin=b"junk")
         c.equal((rc, err), (2, b"\nERROR: - is not a valid ALS file!\n"), "junk stdin stream")
 

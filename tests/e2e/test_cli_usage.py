@@ -50,11 +50,13 @@ def main():
         rc, _, err = w.run(["-I", "a.wave", "b.als"])
         c.equal((rc, err), (0, b""), "two names take any input name")
 
-        # A missing input is an open failure.
+        # A missing input is an open failure, with the system's reason.
         rc, _, err = w.run(["missing.wav"])
-        c.equal((rc, err), (1, b"\nUnable to open file missing.wav for reading!\n"), "missing input")
+        c.equal((rc, err), (1, b"\nUnable to open file missing.wav for reading!\nReason: No such file or directory\n"),
+                "missing input")
         rc, _, err = w.run(["-x", "missing.als"])
-        c.equal((rc, err), (1, b"\nUnable to open file missing.als for reading!\n"), "missing stream")
+        c.equal((rc, err), (1, b"\nUnable to open file missing.als for reading!\nReason: No such file or directory\n"),
+                "missing stream")
         write_wav(w.file("notals.als"), frames=10)
         rc, _, err = w.run(["-x", "notals.als"])
         c.equal((rc, err), (2, b"\nERROR: notals.als is not a valid ALS file!\n"), "invalid stream")
@@ -78,7 +80,8 @@ def main():
         with open(w.file("junk.wav"), "wb") as f:
             f.write(b"RIFF\x04\x00\x00\x00JUNK")
         rc, _, err = w.run(["junk.wav"])
-        c.equal((rc, err), (2, b"\nFile type of junk.wav is not supported!\n"), "unsupported file")
+        c.equal((rc, err), (2, b"\nFile type of junk.wav is not supported!\nReason: RIFF form type 'JUNK' (not WAVE)\n"),
+                "unsupported file")
         c.check(not os.path.exists(w.file("junk.als")), "no output for an unsupported file")
 
         # -f errors come after the analysis.

@@ -8,11 +8,12 @@
    with 0, 1 or 2 within the time limit; the input must stay as it was (and
    -d may delete it only after success); and whatever the encoder accepted
    must decode to exactly the bytes it read.
-2. Headers that announce what the file cannot hold (65535 channels, a data
-   chunk of 4 GiB, a block alignment of 0, 0 or 64 bits per sample, an RF64
-   sample count of 2^63, raw header or trailer sizes beyond the file): each is
-   refused with "File type of %s is not supported!" and exit status 2, at once
-   and without an output file.
+2. Headers that announce what the file cannot hold (65535 channels, an AIFF
+   of 4 G sample frames, a block alignment of 0, 0 or 64 bits per sample, an
+   RF64 sample count of 2^63, raw header or trailer sizes beyond the file):
+   each is refused with "File type of %s is not supported!" and exit status 2,
+   at once and without an output file. (A WAVE data chunk that runs past the
+   end of the file is a streamed WAVE and is taken: test_streamed_wave.py.)
 3. A format whose buffers cannot be had (65536 channels at order 1023 under
    an address-space limit; not in sanitizer builds, whose runtime needs a
    huge address space): the encoder reports "ERROR: Memory error!" with exit
@@ -139,7 +140,6 @@ def hostile_files():
     data = lambda size: b"data" + struct.pack("<I", size)  # noqa: E731
     files = [
         ("wav-65535-channels", riff([fmt_chunk(channels=65535, align=65534), data(len(audio)), audio]), []),
-        ("wav-data-4gib", riff([fmt_chunk(), data(0xFFFFFFFF), audio]), []),
         ("wav-align-0", riff([fmt_chunk(align=0), data(len(audio)), audio]), []),
         ("wav-bits-0", riff([fmt_chunk(bits=0), data(len(audio)), audio]), []),
         ("wav-bits-64", riff([fmt_chunk(bits=64, align=16), data(len(audio)), audio]), []),

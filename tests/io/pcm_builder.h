@@ -153,14 +153,16 @@ struct Analysis {
   int64_t positionAfter = -1;
 };
 
-inline Analysis Analyse(const std::vector<uint8_t>& bytes, bool rawMode = false, const RawFormat& raw = RawFormat()) {
+// `notes` (if given) receives what the analysis notes besides the format.
+inline Analysis Analyse(const std::vector<uint8_t>& bytes, bool rawMode = false, const RawFormat& raw = RawFormat(),
+                        PcmNotes* notes = nullptr) {
   TempDir dir;
   const std::string path = dir.File("in.pcm");
   Analysis a;
   if (!WriteFileBytes(path, bytes)) return a;
   AudioFile* f = nullptr;
   if (OpenAudioFileForReading(path.c_str(), &f) != 0) return a;
-  a.result = AnalysePcm(f, rawMode, raw, a.format, a.lsbCheck);
+  a.result = AnalysePcm(f, rawMode, raw, a.format, a.lsbCheck, notes);
   a.positionAfter = TellAudioFile(f);
   CloseAudioFile(f);
   return a;

@@ -129,8 +129,6 @@ TEST(PcmWave, DamagedHeadersFailCleanly) {
   Bytes zeroChunks;  // many empty chunks, then the end of the file
   zeroChunks.str("RIFF").le32(0).str("WAVE").raw(Chunk("fmt ", FmtContent(1, 2, 44100, 16, 4)));
   for (int i = 0; i < 100; ++i) zeroChunks.str("junk").le32(0);
-  std::vector<uint8_t> cutShort = SimpleWave(2, 16, audio);  // audio cut short
-  cutShort.pop_back();
   const std::vector<std::vector<uint8_t>> bad = {
       withFmt(FmtContent(1, 2, 44100, 16, 0)),  // block alignment 0
       withFmt(FmtContent(1, 0, 44100, 16, 0)),  // no channels
@@ -154,7 +152,6 @@ TEST(PcmWave, DamagedHeadersFailCleanly) {
           .v,  // chunk beyond the end
       Bytes().str("RIFF").le32(100).str("WAVE").str("fmt ").le32(1000).raw(FmtContent(1, 2, 44100, 16, 4)).v,
       zeroChunks.v,
-      cutShort,
       Bytes().str("RIFF").v,
       {},
   };
@@ -229,7 +226,10 @@ TEST(PcmAiff, ParserReturnCodes) {
   b[0] = 'X';
   EXPECT_EQ(parse(b), -1);
   b = ok;
-  b[11] = 'C';  // AIFC is not accepted
+  b[11] = 'C';  // AIFC, but its COMM lacks the compression type
+  EXPECT_EQ(parse(b), -3);
+  b = ok;
+  b[10] = 'X';  // neither AIFF nor AIFC
   EXPECT_EQ(parse(b), -2);
   // COMM after another chunk (sox writes COMT first) is found; SSND before
   // any COMM is refused.
@@ -434,10 +434,11 @@ TEST(PcmRaw, ImpossibleSettingsAreRefused) {
 
 // --------------------------------------------------------------- all
 
-TEST(PcmContainers, EveryTruncationIsRefused) {
-  // Each file announces all its audio; any shorter prefix must be refused.
+TEST(PcmContainers, EveryTruncationIsRefusedButAStreamedWave) {
+  // Each file announces all its audio; any shorter prefix must be refused,
+  // except a WAVE cut inside its audio, which is taken as a streamed file:
+  // its whole sample frames, the partial last one as trailer.
   const std::vector<std::vector<uint8_t>> files = {
-      SimpleWave(2, 16, Pattern(40), {Chunk("LIST", Pattern(9))}),
       Aiff(2, 10, 16, 44100, Pattern(40)),
       Wave64({W64Chunk("fmt ", ExtensibleFmt(2, 44100, 16, 16)), W64Chunk("data", Pattern(40))}),
       Rf64(FmtContent(1, 2, 44100, 16, 4), Pattern(40), 10),
@@ -448,6 +449,19 @@ TEST(PcmContainers, EveryTruncationIsRefused) {
       const std::vector<uint8_t> cut(files[k].begin(), files[k].begin() + n);
       ASSERT_EQ(Analyse(cut).result, -1) << "file " << k << " cut at " << n;
     }
+  }
+  const std::vector<uint8_t> wave = SimpleWave(2, 16, Pattern(40), {Chunk("LIST", Pattern(9))});
+  const size_t audioStart = wave.size() - 40;
+  for (size_t n = 0; n < wave.size(); ++n) {
+    const Analysis a = Analyse(std::vector<uint8_t>(wave.begin(), wave.begin() + n));
+    if (n < audioStart) {
+      ASSERT_EQ(a.result, -1) << "cut at " << n;
+      continue;
+    }
+    ASSERT_EQ(a.result, 0) << "cut at " << n;
+    EXPECT_EQ(a.format.headerSize, int64_t(audioStart));
+    EXPECT_EQ(a.format.samples, int64_t(n - audioStart) / 4);
+    EXPECT_EQ(a.format.trailerSize, int64_t(n - audioStart) % 4);
   }
 }
 
@@ -497,7 +511,8 @@ TEST(PcmSignature, FormIdentifiersAnnounceTheContainer) {
       {"wave64", Wave64({W64Chunk("fmt ", fmt), W64Chunk("data", audio)}), kFileWave64},
       {"rf64", Rf64(fmt, audio, 16), kFileRf64},
       {"riff of another form", Bytes().str("RIFF").le32(4).str("AVI ").v, -1},
-      {"aiff-c", Bytes().str("FORM").be32(4).str("AIFC").v, -1},
+      {"aiff-c", Bytes().str("FORM").be32(4).str("AIFC").v, kFileAiff},
+      {"form of another type", Bytes().str("FORM").be32(4).str("8SVX").v, -1},
       {"text", Bytes().str("hello, world, this is not audio at all").v, -1},
   };
   for (const auto& c : cases) {
