@@ -43,6 +43,11 @@ size_t InputWindow::Ensure(size_t n) {
     const uint64_t left = uint64_t(fileSize_ - filePos_) + avail;
     if (want > left) want = static_cast<size_t>(left);
   }
+  // Nothing more to read (a window attached at or behind the end of the file).
+  if (want <= avail) {
+    eof_ = true;
+    return avail < n ? avail : n;
+  }
   if (!Reserve(want)) return avail;
   if (pos_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + pos_, avail);
