@@ -16,6 +16,9 @@
 // next frame and submits it, and takes the coded jobs back in frame order;
 // so at most Slots() frames are held at once, whatever the file's length.
 //
+// Short frames go to the workers in groups of consecutive frames (one task
+// each), so that handing them over costs little beside their coding.
+//
 // Chained streams (tools that carry state from frame to frame, RLS-LMS):
 // a job that does not start a chain is coded only after the job before it,
 // taking its state over; chains (the random-access units) run in parallel.
@@ -30,9 +33,10 @@ class CodingWindow {
   CodingWindow& operator=(const CodingWindow&) = delete;
 
   // Jobs and coders for the stream and the workers: up to `threads` of
-  // them, `slots` jobs (at least 2). False when memory or no thread can be
-  // had.
-  bool Start(const FrameConfig& cfg, const EncoderOptions& options, int threads, int slots, bool chained);
+  // them, `slots` jobs (at least 2), tasks of `group` frames (chained
+  // streams: 1). False when memory or no thread can be had.
+  bool Start(const FrameConfig& cfg, const EncoderOptions& options, int threads, int slots, bool chained,
+             int group = 1);
   int Slots() const { return static_cast<int>(slots_.size()); }
   int Threads() const { return pool_.Threads(); }
 
@@ -42,7 +46,8 @@ class CodingWindow {
 
   // Hands the filled job of `frame` to the workers; `startsChain`: it codes
   // from the state it holds instead of the state of the job before. False
-  // when it cannot be queued (memory).
+  // when it cannot be queued (memory). A job of a group that is not full yet
+  // waits for the group (or for Wait).
   bool Submit(int64_t frame, bool startsChain);
   // Waits until the job of `frame` is coded and returns the result of
   // FrameEncoder::Code (kFrameFailed when memory ran out: `memory` true).
@@ -54,7 +59,7 @@ class CodingWindow {
   void Stop();
 
  private:
-  enum class State { kFree, kWaiting, kQueued, kDone };
+  enum class State { kFree, kGrouped, kWaiting, kQueued, kDone };
   struct Entry {
     FrameJob job;
     int64_t frame = -1;
@@ -64,13 +69,19 @@ class CodingWindow {
   };
 
   Entry& Slot(int64_t frame) { return slots_[static_cast<size_t>(frame % static_cast<int64_t>(slots_.size()))]; }
-  // With the lock held: the entry goes to the workers.
+  // With the lock held: the entry, or the group of frames that waits,
+  // goes to the workers.
   bool Queue(Entry& e);
+  void QueueGroup();
   void Code(Entry& e, int worker);
+  void CodeGroup(int64_t first, int count, int worker);
 
   std::vector<Entry> slots_;
   std::vector<std::unique_ptr<FrameEncoder>> coders_;
   bool chained_ = false;
+  int group_ = 1;
+  int64_t groupFirst_ = 0;  // the frames of the group that waits
+  int groupCount_ = 0;
   std::mutex m_;
   std::condition_variable done_;
   WorkerPool pool_;

@@ -41,7 +41,7 @@ void AlsDecoder::StartWindow() {
   const int64_t frameBytes = std::max<int64_t>(1, int64_t(h_.channels) * cfg.bufferLength * st.bytesPerSample);
   ThreadPlan plan;
   if (UnitsApart()) {
-    plan = PlanThreads(threads_, units_, h_.randomAccess, frameBytes);
+    plan = PlanThreads(threads_, units_, h_.randomAccess, TaskOrder::kOneAhead, frameBytes);
   } else {
     plan.threads = 1;
     plan.slots = static_cast<int>(std::max<int64_t>(2, std::min(kStreamSlots, kWindowBytes / frameBytes)));

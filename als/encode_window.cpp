@@ -2,10 +2,19 @@
 // in order into the window's jobs (PCM, CRC and the float step stay in
 // frame order here), the workers code them, and this thread writes them in
 // order. The stream is the one the loop on one thread writes.
+#include <algorithm>
+
 #include "als/als_encoder.h"
 #include "als/thread_plan.h"
 #include "frame/rlslms_frame_encoder.h"
 #include "io/sample_packing.h"
+
+namespace {
+// Frames shorter than this many samples (all channels) go to the workers in
+// groups of about this size, at most kMaxGroup frames.
+constexpr int64_t kGroupSamples = 16384;
+constexpr int64_t kMaxGroup = 16;
+}  // namespace
 
 void AlsEncoder::StartWindow() {
   windowTried_ = true;
@@ -16,14 +25,19 @@ void AlsEncoder::StartWindow() {
   // stays on this thread.
   const bool chained = cfg.rlsLms;
   if (chained && d_.raDistance == 0) return;
-  const int64_t units = chained ? (d_.frames + d_.raDistance - 1) / d_.raDistance : d_.frames;
-  const int64_t samples = int64_t(cfg.channels) * (cfg.bufferLength + cfg.maxOrder);
+  // Short frames go in groups of about kGroupSamples samples.
+  const int64_t frameSamples = int64_t(cfg.channels) * cfg.bufferLength;
+  const int group = chained ? 1 : static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(kMaxGroup, kGroupSamples / frameSamples)));
+  const int perTask = chained ? d_.raDistance : group;
+  const int64_t tasks = (d_.frames + perTask - 1) / perTask;
   // Samples, and about as much again for the coded frame.
-  const int64_t frameBytes = samples * 4 + int64_t(cfg.channels) * cfg.bufferLength * PcmBytesPerSample(cfg.resolution);
-  const ThreadPlan plan = PlanThreads(threads_, units, chained ? d_.raDistance : 1, frameBytes);
+  const int64_t frameBytes = int64_t(cfg.channels) * (cfg.bufferLength + cfg.maxOrder) * 4 +
+                             frameSamples * PcmBytesPerSample(cfg.resolution);
+  const ThreadPlan plan =
+      PlanThreads(threads_, tasks, perTask, chained ? TaskOrder::kOneAhead : TaskOrder::kAny, frameBytes);
   if (plan.threads < 2) return;
   std::unique_ptr<CodingWindow> w(new (std::nothrow) CodingWindow);
-  if (!w || !w->Start(cfg, encoderOptions_, plan.threads, plan.slots, chained)) return;
+  if (!w || !w->Start(cfg, encoderOptions_, plan.threads, plan.slots, chained, group)) return;
   codingWindow_ = std::move(w);
 }
 

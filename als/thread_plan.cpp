@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-ThreadPlan PlanThreads(int threads, int64_t tasks, int framesPerTask, int64_t frameBytes) {
+ThreadPlan PlanThreads(int threads, int64_t tasks, int framesPerTask, TaskOrder order, int64_t frameBytes) {
   ThreadPlan p;
   const int64_t perTask = std::max(framesPerTask, 1);
   int64_t t = std::max<int64_t>(1, std::min<int64_t>(threads, tasks));
-  // Enough frames for every worker's piece and the next one, a few per
-  // worker at least; then the budget.
-  int64_t slots = std::max(kSlotsPerThread * t, (t + 1) * perTask);
+  // Enough frames for the pieces in flight, a few per worker at least; then
+  // the budget.
+  const int64_t pieces = order == TaskOrder::kOneAhead ? t + 1 : 2 * t;
+  int64_t slots = std::max(kSlotsPerThread * t, pieces * perTask);
   slots = std::min(slots, std::max<int64_t>(2, kWindowBytes / std::max<int64_t>(frameBytes, 1)));
   slots = std::max<int64_t>(slots, 2);
   // A worker more than the frames in flight could keep busy would idle.

@@ -14,11 +14,18 @@ struct ThreadPlan {
 // Bytes the frames in flight may hold together (at least two frames are
 // always allowed).
 constexpr int64_t kWindowBytes = int64_t(32) << 20;
-// Frames in flight per worker when each piece of work is one frame.
+// Frames in flight per worker at least.
 constexpr int kSlotsPerThread = 3;
 
-// `threads` asked for; `tasks` pieces of work that can run at once (the
-// frames, or the random-access units coded apart), each of `framesPerTask`
-// frames; `frameBytes` the memory of one frame in flight. The plan has at
-// least one worker; a caller runs on its own thread when that is better.
-ThreadPlan PlanThreads(int threads, int64_t tasks, int framesPerTask, int64_t frameBytes);
+// How the pieces of work follow each other.
+enum class TaskOrder {
+  kAny,       // independent: two pieces per worker in flight
+  kOneAhead,  // long pieces (random-access units): one per worker and the next
+};
+
+// `threads` asked for; `tasks` pieces of work that can run at once (groups
+// of frames, or the random-access units coded apart), each of
+// `framesPerTask` frames; `frameBytes` the memory of one frame in flight.
+// The plan has at least one worker; a caller runs on its own thread when
+// that is better.
+ThreadPlan PlanThreads(int threads, int64_t tasks, int framesPerTask, TaskOrder order, int64_t frameBytes);
