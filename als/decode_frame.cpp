@@ -53,6 +53,7 @@ int AlsDecoder::DecodeFrame() {
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
+  if (rc == kInvalidBitStream) return static_cast<int>(Fail(CodecFailure::kInvalidBitStream, 1));
   if (rc == FrameDecoder::kFloatSectionFailed) {
     floatStatus_ = coder_.FloatFailure();
     return static_cast<int>(Fail(CodecFailure::kFloatSection, 1));

@@ -88,6 +88,8 @@ void DecodingWindow::Decode(const StreamSegment& segment, int worker) {
     if (rc == FrameDecoder::kFloatSectionFailed) {
       out.failure = CodecFailure::kFloatSection;
       out.floatStatus = w.coder.FloatFailure();
+    } else if (rc == kInvalidBitStream) {
+      out.failure = CodecFailure::kInvalidBitStream;
     } else if (rc > 0) {
       out.failure = CodecFailure::kInvalidStream;
     }
