@@ -266,6 +266,8 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
 }
 
 int64_t AlsDecoder::FinishDecoding(const AlsMp4Options& opts) {
+  // The workers of the frame loop end here.
+  decodingWindow_.reset();
   if (!prepared_) return -1;
   int64_t trailer;
   if (h_.trailerSize != kKeptOutside) {

@@ -102,6 +102,8 @@ int64_t AlsEncoder::WriteHeader() {
 }
 
 int64_t AlsEncoder::FinishEncoding() {
+  // The workers of the frame loop end here.
+  codingWindow_.reset();
   if (!headerWritten_) return -1;
   const StreamHeader& h = d_.header;
   if (SeekAudioFile(out_, trailerPos_, 0) != 0) return -1;

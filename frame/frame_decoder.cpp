@@ -94,6 +94,10 @@ DecodeStatus FrameDecoder::State::ParseRlsLmsBlock(InputWindow& in, int lane, in
 // runs over both; a single channel's block likewise.
 DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
   if (!rlsLms) return kDamaged;
+  // A random-access frame starts from a fresh run, as the first frame does:
+  // nothing before it counts, so its unit decodes alone as it does after the
+  // frames before it (also when a damaged frame sends no parameter set).
+  if (ra) *rlsLms = RlsLmsDecoderRun(cfg.channels);
   rlsLms->BeginFrame(ra);
   for (int c = 0; c < cfg.channels;) {
     const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);

@@ -11,7 +11,9 @@ class InputWindow;
 // Rebuilds the channel samples of one frame at a time from the stream, in
 // the layout the frame layout unit gives the frame (frame_layout.h). Keeps
 // what decoding carries from frame to frame: the channels' and the pairs'
-// difference histories, and the tools' states.
+// difference histories, and the tools' states. A random-access frame uses
+// none of it, so a random-access unit decodes the same with a FrameDecoder
+// of its own as after the frames before it.
 class FrameDecoder {
  public:
   FrameDecoder();

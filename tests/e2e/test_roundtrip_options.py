@@ -3,7 +3,9 @@ codes and again with BGMC (-b), each also with long-term prediction (-p), on
 a few representative files; multi-channel coding (-s#, -t#) on files of 2 to
 8 channels, with groups that divide the channel count and groups that do
 not, crossed with block switching, -p, -b, random access (each -u) and the
-preset; and every -f mode on float files."""
+preset; and every -f mode on float files. Each with -j1 and again with 2, 3
+and all cores: the same stream, and its decoding with each restores the file
+too."""
 import shutil
 import sys
 import tempfile
@@ -99,7 +101,7 @@ def main():
             for i, mode in enumerate(FLOAT_MODES):
                 for j, opts in enumerate(FLOAT_VARIANTS):
                     cases.append(("%s-f%d-%d" % (name, i, j), path, mode + opts + more, inopts))
-        return rs.run_cases(cases, "round trips of option sets")
+        return rs.run_cases(cases, "round trips of option sets", rs.THREADS)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
