@@ -150,7 +150,9 @@ int RunBatch(const ArgList& args) {
                            1);
         continue;
       }
-      report.FileDone(input, RunChild(FileRunArguments(program, plan, input), &g_running[slot], &g_stopSignal));
+      // Each job runs its files with its share of the threads.
+      report.FileDone(input, RunChild(FileRunArguments(program, plan, input, plan.ThreadsOfSlot(slot)),
+                                      &g_running[slot], &g_stopSignal));
     }
   };
   std::vector<std::thread> workers;
