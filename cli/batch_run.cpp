@@ -24,9 +24,11 @@
 namespace {
 
 // The signal that stops the batch, and the running files' process ids (one
-// slot per worker), for the handler to pass the signal on.
-volatile std::sig_atomic_t g_stopSignal = 0;
-volatile int g_running[kMaxJobs];
+// slot per worker), for the handler to pass the signal on. Lock-free atomics,
+// since the workers and the handler share them.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+std::atomic<int> g_stopSignal{0};
+std::atomic<int> g_running[kMaxJobs];
 
 void OnStopSignal(int sig) {
   g_stopSignal = sig;
