@@ -40,14 +40,18 @@ void AlsDecoder::StartWindow() {
   }
   const int64_t frameBytes = std::max<int64_t>(1, int64_t(h_.channels) * cfg.bufferLength * st.bytesPerSample);
   ThreadPlan plan;
+  bool staged = false;
   if (UnitsApart()) {
     plan = PlanThreads(threads_, units_, h_.randomAccess, TaskOrder::kOneAhead, frameBytes);
   } else {
-    plan.threads = 1;
+    // One decoder for the stream: in two stages on two workers where the
+    // stream allows it, else on one.
+    staged = threads_ >= 2 && FrameDecoder::CanStage(cfg);
+    plan.threads = staged ? 2 : 1;
     plan.slots = static_cast<int>(std::max<int64_t>(2, std::min(kStreamSlots, kWindowBytes / frameBytes)));
   }
   std::unique_ptr<DecodingWindow> w(new (std::nothrow) DecodingWindow);
-  if (!w || !w->Start(cfg, st, inputPath_, plan.threads, plan.slots)) return;
+  if (!w || !w->Start(cfg, st, inputPath_, plan.threads, plan.slots, staged)) return;
   decodingWindow_ = std::move(w);
   nextSegment_ = 0;
   // The frames start where the loop on one thread would read the first.

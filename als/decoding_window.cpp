@@ -18,29 +18,127 @@ struct DecodingWindow::Worker {
 DecodingWindow::DecodingWindow() = default;
 DecodingWindow::~DecodingWindow() { Stop(); }
 
+namespace {
+// A parse that ran out of memory.
+constexpr int kParseMemory = -1;
+}  // namespace
+
 bool DecodingWindow::Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads,
-                           int slots) {
+                           int slots, bool staged) {
   Stop();
   stopping_ = false;
   released_ = 0;
+  staged_ = staged;
+  parsed_ = rebuilt_ = 0;
+  // The stages share one decoder and file.
+  const int decoders = staged ? 1 : threads;
+  if (staged) threads = 2;
   try {
     stream_ = stream;
     slots_ = std::vector<Slot>(static_cast<size_t>(slots < 2 ? 2 : slots));
     workers_.clear();
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < decoders; ++i) {
       std::unique_ptr<Worker> w(new Worker);
-      if (!w->coder.Init(cfg) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
+      if (!w->coder.Init(cfg, staged) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
       w->ptrs.assign(stream.channels, nullptr);
       workers_.push_back(std::move(w));
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return pool_.Start(threads) > 0;
+  // Both stages run, or neither.
+  return pool_.Start(threads) == threads;
 }
 
 bool DecodingWindow::Submit(const StreamSegment& segment) {
+  if (staged_)
+    return pool_.Submit([this, segment](int) { Parse(segment); }) &&
+           pool_.Submit([this, segment](int) { Rebuild(segment); });
   return pool_.Submit([this, segment](int worker) { Decode(segment, worker); });
+}
+
+void DecodingWindow::NoteResult(DecodedFrame& out, int rc, const FrameDecoder& coder) {
+  if (rc == FrameDecoder::kFloatSectionFailed) {
+    out.failure = CodecFailure::kFloatSection;
+    out.floatStatus = coder.FloatFailure();
+  } else if (rc == kInvalidBitStream) {
+    out.failure = CodecFailure::kInvalidBitStream;
+  } else if (rc == kParseMemory) {
+    out.failure = CodecFailure::kMemory;
+  } else if (rc > 0) {
+    out.failure = CodecFailure::kInvalidStream;
+  }
+}
+
+template <typename Data>
+void DecodingWindow::Pack(DecodedFrame& out, Worker& w, int n, Data data) {
+  const uint32_t C = stream_.channels;
+  for (uint32_t c = 0; c < C; ++c) w.ptrs[stream_.position[c]] = data(static_cast<int>(c));
+  try {
+    out.pcm.resize(static_cast<size_t>(C) * static_cast<size_t>(n) * static_cast<size_t>(stream_.bytesPerSample));
+    PackSamples(w.ptrs.data(), C, n, stream_.bytesPerSample, stream_.msbFirst, out.pcm.data());
+  } catch (const std::bad_alloc&) {
+    out.failure = CodecFailure::kMemory;
+  }
+}
+
+void DecodingWindow::Parse(const StreamSegment& segment) {
+  Worker& w = *workers_[0];
+  const bool placed = SeekAudioFile(w.file, segment.start, 0) == 0;
+  w.in.Attach(w.file);
+  w.in.ClearEnd();
+  for (int64_t f = segment.firstFrame; f < segment.firstFrame + segment.frames; ++f) {
+    {
+      // Frame f's set is free once frame f - 2 is rebuilt and packed.
+      std::unique_lock<std::mutex> lock(m_);
+      changed_.wait(lock, [&] { return stopping_ || f < rebuilt_ + 2; });
+      if (stopping_) return;
+    }
+    int rc = 1;
+    try {
+      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), static_cast<int>(f & 1));
+    } catch (const std::bad_alloc&) {
+      rc = kParseMemory;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      parseResult_[f & 1] = rc;
+      parsed_ = f + 1;
+    }
+    changed_.notify_all();
+    if (rc != 0) return;
+  }
+}
+
+void DecodingWindow::Rebuild(const StreamSegment& segment) {
+  Worker& w = *workers_[0];
+  for (int64_t f = segment.firstFrame; f < segment.firstFrame + segment.frames; ++f) {
+    int rc;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      changed_.wait(lock, [&] { return stopping_ || parsed_ > f; });
+      if (stopping_) return;
+      rc = parseResult_[f & 1];
+    }
+    if (!Claim(f)) return;
+    DecodedFrame& out = At(f).frame;
+    out.failure = CodecFailure::kNone;
+    out.segmentEndsWrong = false;
+    const int n = Length(f);
+    const int set = static_cast<int>(f & 1);
+    NoteResult(out, rc, w.coder);
+    if (out.failure == CodecFailure::kNone) {
+      w.coder.RebuildFrame(n, set);
+      Pack(out, w, n, [&](int c) { return w.coder.StagedData(set, c); });
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      rebuilt_ = f + 1;
+    }
+    const bool failed = out.failure != CodecFailure::kNone;
+    Finish(f);
+    if (failed) return;
+  }
 }
 
 bool DecodingWindow::Claim(int64_t frame) {
@@ -76,39 +174,21 @@ void DecodingWindow::Decode(const StreamSegment& segment, int worker) {
     DecodedFrame& out = At(f).frame;
     out.failure = CodecFailure::kNone;
     out.segmentEndsWrong = false;
-    const int n = f == stream_.frames - 1 ? stream_.lastLength : stream_.frameLength;
-    const bool ra = stream_.raDistance > 0 && f % stream_.raDistance == 0;
+    const int n = Length(f);
     int rc = 1;
     try {
-      if (placed) rc = w.coder.DecodeFrame(w.in, n, ra);
+      if (placed) rc = w.coder.DecodeFrame(w.in, n, RaFrame(f));
     } catch (const std::bad_alloc&) {
-      rc = -1;
-      out.failure = CodecFailure::kMemory;
+      rc = kParseMemory;
     }
-    if (rc == FrameDecoder::kFloatSectionFailed) {
-      out.failure = CodecFailure::kFloatSection;
-      out.floatStatus = w.coder.FloatFailure();
-    } else if (rc == kInvalidBitStream) {
-      out.failure = CodecFailure::kInvalidBitStream;
-    } else if (rc > 0) {
-      out.failure = CodecFailure::kInvalidStream;
-    }
+    NoteResult(out, rc, w.coder);
     // The stream's last frame ends the last unit where its size says.
     if (out.failure == CodecFailure::kNone && f == stream_.frames - 1 && bounded && w.in.Tell() != segment.end)
       out.failure = CodecFailure::kInvalidStream;
     if (out.failure == CodecFailure::kNone) {
-      const uint32_t C = stream_.channels;
-      for (uint32_t c = 0; c < C; ++c) {
-        const int32_t* data = stream_.floating ? reinterpret_cast<const int32_t*>(w.coder.FloatData(static_cast<int>(c)))
-                                               : w.coder.ChannelData(static_cast<int>(c));
-        w.ptrs[stream_.position[c]] = data;
-      }
-      try {
-        out.pcm.resize(static_cast<size_t>(C) * static_cast<size_t>(n) * static_cast<size_t>(stream_.bytesPerSample));
-        PackSamples(w.ptrs.data(), C, n, stream_.bytesPerSample, stream_.msbFirst, out.pcm.data());
-      } catch (const std::bad_alloc&) {
-        out.failure = CodecFailure::kMemory;
-      }
+      Pack(out, w, n, [&](int c) {
+        return stream_.floating ? reinterpret_cast<const int32_t*>(w.coder.FloatData(c)) : w.coder.ChannelData(c);
+      });
       if (f == last && bounded) out.segmentEndsWrong = w.in.Tell() != segment.end;
     }
     const bool failed = out.failure != CodecFailure::kNone;

@@ -22,7 +22,9 @@ class FrameDecoder {
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   // Allocates every buffer for the run; false when memory cannot be had.
-  bool Init(const FrameConfig& config);
+  // `staged`: for ParseFrame and RebuildFrame instead of DecodeFrame (only
+  // where CanStage allows it).
+  bool Init(const FrameConfig& config, bool staged = false);
 
   // Reads the channel data of one frame of n samples from `in` (positioned
   // after any random-access unit size) and reconstructs it; in a float
@@ -45,6 +47,23 @@ class FrameDecoder {
   // entries), and what the last failed section produced and needed.
   const uint32_t* FloatData(int c) const;
   FloatStatus FloatFailure() const;
+
+  // Decoding in two stages, so that one thread can parse a frame while
+  // another rebuilds the frame before it: ParseFrame reads frame k's data
+  // (as DecodeFrame does, with its results) into set k % 2 of buffers, and
+  // RebuildFrame turns set k % 2 into frame k's samples and hands the history
+  // on to the other set. For frame k, ParseFrame may run while RebuildFrame
+  // runs for frame k - 1, on another thread; ParseFrame of frame k waits
+  // until RebuildFrame of frame k - 2 and every read of its samples is done,
+  // and RebuildFrame of frame k until ParseFrame of frame k has succeeded.
+  // Streams whose frames carry state through the parsing itself (RLS-LMS,
+  // float sections, multi-channel coding), or that would need too much
+  // memory for two sets, cannot be staged.
+  static bool CanStage(const FrameConfig& config);
+  int ParseFrame(InputWindow& in, int n, bool raFrame, int set);
+  void RebuildFrame(int n, int set);
+  // The samples of coded channel c in `set`, after RebuildFrame.
+  const int32_t* StagedData(int set, int c) const;
 
  private:
   struct State;
