@@ -51,9 +51,12 @@ install: build
 # options go in BENCH_ARGS, e.g. make bench BENCH_ARGS=--quick. When orvane20
 # does not build, the other coders are still measured.
 BENCH_ARGS ?=
+# Then bench/threads.py: wall time with -j1 and all cores (THREADS_ARGS, e.g. --quick).
+THREADS_ARGS ?=
 bench:
 	@$(MAKE) --no-print-directory build || echo "bench: orvane20 did not build" >&2
 	python3 bench/bench.py --orvane $(BUILD)/orvane20 $(BENCH_ARGS)
+	python3 bench/threads.py --orvane $(BUILD)/orvane20 $(THREADS_ARGS)
 
 # Google Benchmark micro-benchmarks of the hot kernels, in a build folder of their own.
 KERNEL_ARGS ?=
