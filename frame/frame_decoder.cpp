@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/bs_info.h"
+#include "core/parcor.h"
 #include "float/float_coder.h"
 #include "frame/block_decoder.h"
 #include "frame/channel_buffers.h"
@@ -43,6 +44,7 @@ struct RebuildStep {
   int lane = -1;
   int32_t* x = nullptr;
   bool ra = false;
+  const int32_t* lpc = nullptr;  // the block's predictor, made while parsing
   void (*fn)(const int32_t*, const int32_t*, int32_t*, int) = nullptr;
   const int32_t* a = nullptr;
   const int32_t* b = nullptr;
@@ -65,6 +67,9 @@ struct FrameDecoder::State {
   int lanesPerSet = 0;
   int lanesUsed = 0;
   std::vector<RebuildStep> steps[2];
+  // Staged decoding: every lane's predictor coefficients (maxOrder each),
+  // made by the parsing thread, which has the time to spare.
+  std::vector<int32_t> lanePredictors;
   // Float streams: the float state carried from frame to frame, and the
   // frame's float samples, channel c at c * wordStride.
   FloatCoder floats;
@@ -94,6 +99,12 @@ struct FrameDecoder::State {
     step.x = x;
     step.n = n;
     step.ra = ra;
+    const BlockInfo& info = blocks.Lane(lane);
+    if (info.blockType == kBlockNormal && !ra && info.optOrder > 0) {
+      int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
+      ParcorToLpc(info.parcor.data(), info.optOrder, cof);
+      step.lpc = cof;
+    }
     steps[parsing].push_back(step);
   }
   // out = fn(a, b) over n samples of a pair, now or in its turn.
@@ -317,7 +328,8 @@ int64_t StagedLanes(const FrameConfig& config) { return int64_t(std::max(config.
 
 bool FrameDecoder::CanStage(const FrameConfig& config) {
   if (config.rlsLms || config.floating || config.mcCoding) return false;
-  const int64_t fieldBytes = int64_t(std::max(config.maxOrder, 1)) * 2 * sizeof(int32_t) + int64_t(sizeof(BlockInfo));
+  // Coefficients, parcor values and predictor of each lane.
+  const int64_t fieldBytes = int64_t(std::max(config.maxOrder, 1)) * 3 * sizeof(int32_t) + int64_t(sizeof(BlockInfo));
   return 2 * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
 }
 
@@ -337,6 +349,7 @@ bool FrameDecoder::Init(const FrameConfig& config, bool staged) {
       lanes = 2 * s->lanesPerSet;
       // A block and a combination of its pair for each lane at most.
       for (std::vector<RebuildStep>& v : s->steps) v.reserve(static_cast<size_t>(2 * s->lanesPerSet));
+      s->lanePredictors.assign(static_cast<size_t>(lanes) * static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
     }
     if (!s->blocks.Init(config, lanes)) return false;
     if (config.floating) {
@@ -401,7 +414,7 @@ void FrameDecoder::RebuildFrame(int n, int set) {
     if (step.fn)
       step.fn(step.a, step.b, step.x, step.n);
     else
-      s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra);
+      s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra, step.lpc);
   }
   s.sets[set].KeepHistoryIn(s.sets[set ^ 1], n);
 }
