@@ -15,7 +15,7 @@
 
 namespace {
 // Frames in flight when one worker decodes the whole stream.
-constexpr int64_t kStreamSlots = 4;
+constexpr int64_t kStreamSlots = 8;
 }  // namespace
 
 void AlsDecoder::StartWindow() {

@@ -89,20 +89,20 @@ void DecodingWindow::Parse(const StreamSegment& segment) {
   w.in.ClearEnd();
   for (int64_t f = segment.firstFrame; f < segment.firstFrame + segment.frames; ++f) {
     {
-      // Frame f's set is free once frame f - 2 is rebuilt and packed.
+      // Frame f's set is free once the frame before in it is rebuilt and packed.
       std::unique_lock<std::mutex> lock(m_);
-      changed_.wait(lock, [&] { return stopping_ || f < rebuilt_ + 2; });
+      changed_.wait(lock, [&] { return stopping_ || f < rebuilt_ + FrameDecoder::kStagedSets; });
       if (stopping_) return;
     }
     int rc = 1;
     try {
-      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), static_cast<int>(f & 1));
+      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), f);
     } catch (const std::bad_alloc&) {
       rc = kParseMemory;
     }
     {
       std::lock_guard<std::mutex> lock(m_);
-      parseResult_[f & 1] = rc;
+      parseResult_[f % FrameDecoder::kStagedSets] = rc;
       parsed_ = f + 1;
     }
     changed_.notify_all();
@@ -118,18 +118,17 @@ void DecodingWindow::Rebuild(const StreamSegment& segment) {
       std::unique_lock<std::mutex> lock(m_);
       changed_.wait(lock, [&] { return stopping_ || parsed_ > f; });
       if (stopping_) return;
-      rc = parseResult_[f & 1];
+      rc = parseResult_[f % FrameDecoder::kStagedSets];
     }
     if (!Claim(f)) return;
     DecodedFrame& out = At(f).frame;
     out.failure = CodecFailure::kNone;
     out.segmentEndsWrong = false;
     const int n = Length(f);
-    const int set = static_cast<int>(f & 1);
     NoteResult(out, rc, w.coder);
     if (out.failure == CodecFailure::kNone) {
-      w.coder.RebuildFrame(n, set);
-      Pack(out, w, n, [&](int c) { return w.coder.StagedData(set, c); });
+      w.coder.RebuildFrame(n, f);
+      Pack(out, w, n, [&](int c) { return w.coder.StagedData(f, c); });
     }
     {
       std::lock_guard<std::mutex> lock(m_);

@@ -11,7 +11,7 @@
 #include "float/float_section.h"
 #include "frame/frame_config.h"
 
-class FrameDecoder;
+#include "frame/frame_decoder.h"
 
 // One piece of a stream that decodes on its own: a random-access unit whose
 // bytes its size delimits, or, when the stream states no sizes, the whole
@@ -109,12 +109,13 @@ class DecodingWindow {
   std::vector<std::unique_ptr<Worker>> workers_;
   int64_t released_ = 0;  // frames before this one have left the window
   bool stopping_ = false;
-  // Staged: frames parsed (the parse of frame f leaves parseResult_[f % 2]),
-  // and frames rebuilt and packed (their sets free for the parser again).
+  // Staged: frames parsed (the parse of frame f leaves its result at
+  // f % kStagedSets), and frames rebuilt and packed (their sets free for the
+  // parser again).
   bool staged_ = false;
   int64_t parsed_ = 0;
   int64_t rebuilt_ = 0;
-  int parseResult_[2] = {0, 0};
+  int parseResult_[FrameDecoder::kStagedSets] = {};
   std::mutex m_;
   std::condition_variable changed_;
   WorkerPool pool_;

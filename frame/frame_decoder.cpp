@@ -55,9 +55,9 @@ struct RebuildStep {
 
 struct FrameDecoder::State {
   FrameConfig cfg;
-  // The channel buffers: set 0, and in staged decoding set 1 (frame k in set
-  // k % 2); `parsing` is the set the parser fills.
-  ChannelBuffers sets[2];
+  // The channel buffers: set 0, and in staged decoding kStagedSets sets (frame
+  // k in set k % kStagedSets); `parsing` is the set the parser fills.
+  ChannelBuffers sets[kStagedSets];
   int parsing = 0;
   ChannelBuffers& buffers() { return sets[parsing]; }
   BlockDecoder blocks;
@@ -66,7 +66,7 @@ struct FrameDecoder::State {
   bool staged = false;
   int lanesPerSet = 0;
   int lanesUsed = 0;
-  std::vector<RebuildStep> steps[2];
+  std::vector<RebuildStep> steps[kStagedSets];
   // Staged decoding: every lane's predictor coefficients (maxOrder each),
   // made by the parsing thread, which has the time to spare.
   std::vector<int32_t> lanePredictors;
@@ -330,7 +330,7 @@ bool FrameDecoder::CanStage(const FrameConfig& config) {
   if (config.rlsLms || config.floating || config.mcCoding) return false;
   // Coefficients, parcor values and predictor of each lane.
   const int64_t fieldBytes = int64_t(std::max(config.maxOrder, 1)) * 3 * sizeof(int32_t) + int64_t(sizeof(BlockInfo));
-  return 2 * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
+  return kStagedSets * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
 }
 
 bool FrameDecoder::Init(const FrameConfig& config, bool staged) {
@@ -340,13 +340,13 @@ bool FrameDecoder::Init(const FrameConfig& config, bool staged) {
     s->cfg = config;
     s->staged = staged;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    for (int set = 0; set < (staged ? 2 : 1); ++set)
+    for (int set = 0; set < (staged ? kStagedSets : 1); ++set)
       s->sets[set].Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                             static_cast<int>(len));
     int lanes = MaxUnitChannels(config);
     if (staged) {
       s->lanesPerSet = static_cast<int>(StagedLanes(config));
-      lanes = 2 * s->lanesPerSet;
+      lanes = kStagedSets * s->lanesPerSet;
       // A block and a combination of its pair for each lane at most.
       for (std::vector<RebuildStep>& v : s->steps) v.reserve(static_cast<size_t>(2 * s->lanesPerSet));
       s->lanePredictors.assign(static_cast<size_t>(lanes) * static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
@@ -392,10 +392,10 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   return kDecoded;
 }
 
-int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int set) {
+int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame) {
   if (!s_ || !s_->staged) return kDamaged;
   State& s = *s_;
-  s.parsing = set & 1;
+  s.parsing = static_cast<int>(frame % kStagedSets);
   s.lanesUsed = 0;
   s.steps[s.parsing].clear();
   uint8_t jsSwitch = 0;
@@ -407,19 +407,21 @@ int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int set) {
   return s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame);
 }
 
-void FrameDecoder::RebuildFrame(int n, int set) {
+void FrameDecoder::RebuildFrame(int n, int64_t frame) {
   State& s = *s_;
-  set &= 1;
+  const int set = static_cast<int>(frame % kStagedSets);
   for (const RebuildStep& step : s.steps[set]) {
     if (step.fn)
       step.fn(step.a, step.b, step.x, step.n);
     else
       s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra, step.lpc);
   }
-  s.sets[set].KeepHistoryIn(s.sets[set ^ 1], n);
+  s.sets[set].KeepHistoryIn(s.sets[(set + 1) % kStagedSets], n);
 }
 
-const int32_t* FrameDecoder::StagedData(int set, int c) const { return s_->sets[set & 1].Channel(c); }
+const int32_t* FrameDecoder::StagedData(int64_t frame, int c) const {
+  return s_->sets[frame % kStagedSets].Channel(c);
+}
 
 const int32_t* FrameDecoder::ChannelData(int c) const {
   return s_->sets[0].Channel(c);

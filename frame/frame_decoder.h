@@ -48,22 +48,23 @@ class FrameDecoder {
   const uint32_t* FloatData(int c) const;
   FloatStatus FloatFailure() const;
 
-  // Decoding in two stages, so that one thread can parse a frame while
-  // another rebuilds the frame before it: ParseFrame reads frame k's data
-  // (as DecodeFrame does, with its results) into set k % 2 of buffers, and
-  // RebuildFrame turns set k % 2 into frame k's samples and hands the history
-  // on to the other set. For frame k, ParseFrame may run while RebuildFrame
-  // runs for frame k - 1, on another thread; ParseFrame of frame k waits
-  // until RebuildFrame of frame k - 2 and every read of its samples is done,
-  // and RebuildFrame of frame k until ParseFrame of frame k has succeeded.
-  // Streams whose frames carry state through the parsing itself (RLS-LMS,
-  // float sections, multi-channel coding), or that would need too much
-  // memory for two sets, cannot be staged.
+  // Decoding in two stages, so that one thread can parse frames while
+  // another rebuilds the frames before them: ParseFrame reads frame k's data
+  // (as DecodeFrame does, with its results) into set k % kStagedSets of
+  // buffers, and RebuildFrame turns that set into frame k's samples and hands
+  // the history on to the next set. Frames are parsed in order and rebuilt
+  // in order, each rebuilt after its parse succeeded; ParseFrame of frame k
+  // may run on another thread beside RebuildFrame of an earlier frame once
+  // RebuildFrame of frame k - kStagedSets and every read of its samples are
+  // done. Streams whose frames carry state through the parsing itself
+  // (RLS-LMS, float sections, multi-channel coding), or that would need too
+  // much memory for the sets, cannot be staged.
+  static constexpr int kStagedSets = 4;
   static bool CanStage(const FrameConfig& config);
-  int ParseFrame(InputWindow& in, int n, bool raFrame, int set);
-  void RebuildFrame(int n, int set);
-  // The samples of coded channel c in `set`, after RebuildFrame.
-  const int32_t* StagedData(int set, int c) const;
+  int ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame);
+  void RebuildFrame(int n, int64_t frame);
+  // The samples of coded channel c of `frame`, after its RebuildFrame.
+  const int32_t* StagedData(int64_t frame, int c) const;
 
  private:
   struct State;
