@@ -23,6 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import bench  # noqa: E402  (the corpus selection of make bench)
 import coders  # noqa: E402
 import corpus  # noqa: E402
 import measure  # noqa: E402
@@ -42,17 +43,6 @@ def parse_args():
     ap.add_argument("--groups", default=",".join(corpus.GROUPS), help="comma-separated corpus groups")
     ap.add_argument("--no-references", action="store_true", help="leave out flac and wavpack")
     return ap.parse_args()
-
-
-def select(entries, args):
-    groups = [g.strip() for g in args.groups.split(",") if g.strip()]
-    chosen = []
-    for g in groups:
-        items = [e for e in entries if e.group == g]
-        if args.quick and g != "generated":
-            items = items[3::8] or items[:1]
-        chosen += items
-    return chosen
 
 
 class Setting:
@@ -199,7 +189,7 @@ def main():
         print("threads: no orvane20 at %s" % args.orvane, file=sys.stderr)
         return 1
     entries, memory_map, problems = corpus.build(args.corpus)
-    entries = select(entries, args)
+    entries = bench.select(entries, args)
     if not entries:
         print("threads: no corpus files (%s)" % "; ".join(problems), file=sys.stderr)
         return 1

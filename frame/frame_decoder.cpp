@@ -94,18 +94,14 @@ struct FrameDecoder::State {
       blocks.Reconstruct(lane, x, n, ra);
       return;
     }
-    RebuildStep step;
-    step.lane = lane;
-    step.x = x;
-    step.n = n;
-    step.ra = ra;
+    const int32_t* lpc = nullptr;
     const BlockInfo& info = blocks.Lane(lane);
     if (info.blockType == kBlockNormal && !ra && info.optOrder > 0) {
       int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
       ParcorToLpc(info.parcor.data(), info.optOrder, cof);
-      step.lpc = cof;
+      lpc = cof;
     }
-    steps[parsing].push_back(step);
+    steps[parsing].push_back(RebuildStep{lane, x, ra, lpc, nullptr, nullptr, nullptr, n});
   }
   // out = fn(a, b) over n samples of a pair, now or in its turn.
   void Combine(void (*fn)(const int32_t*, const int32_t*, int32_t*, int), const int32_t* a, const int32_t* b,
@@ -114,13 +110,7 @@ struct FrameDecoder::State {
       fn(a, b, out, n);
       return;
     }
-    RebuildStep step;
-    step.fn = fn;
-    step.a = a;
-    step.b = b;
-    step.x = out;
-    step.n = n;
-    steps[parsing].push_back(step);
+    steps[parsing].push_back(RebuildStep{-1, out, false, nullptr, fn, a, b, n});
   }
 
   // False when the stream ends inside the field.
