@@ -24,11 +24,14 @@ constexpr int kParseMemory = -1;
 }  // namespace
 
 bool DecodingWindow::Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads,
-                           int slots, bool staged) {
+                           int slots, int stagedGroup, int stagedSets) {
   Stop();
   stopping_ = false;
   released_ = 0;
+  const bool staged = stagedGroup > 0;
   staged_ = staged;
+  group_ = staged ? stagedGroup : 1;
+  sets_ = staged ? stagedSets : 0;
   parsed_ = rebuilt_ = 0;
   // The stages share one decoder and file.
   const int decoders = staged ? 1 : threads;
@@ -39,7 +42,7 @@ bool DecodingWindow::Start(const FrameConfig& cfg, const DecodedStream& stream, 
     workers_.clear();
     for (int i = 0; i < decoders; ++i) {
       std::unique_ptr<Worker> w(new Worker);
-      if (!w->coder.Init(cfg, staged) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
+      if (!w->coder.Init(cfg, sets_) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
       w->ptrs.assign(stream.channels, nullptr);
       workers_.push_back(std::move(w));
     }
@@ -82,16 +85,31 @@ void DecodingWindow::Pack(DecodedFrame& out, Worker& w, int n, Data data) {
   }
 }
 
+template <typename Pred>
+void DecodingWindow::Await(std::unique_lock<std::mutex>& lock, bool* pending, Pred pred) {
+  if (pred()) return;
+  if (pending && *pending) {
+    *pending = false;
+    changed_.notify_all();
+  }
+  changed_.wait(lock, pred);
+}
+
+// The stages tell each other (and the writing thread) of their progress once
+// a group of frames is done, or before they wait, not at every frame: short
+// frames cost little more to decode than a thread's wake-up.
 void DecodingWindow::Parse(const StreamSegment& segment) {
   Worker& w = *workers_[0];
   const bool placed = SeekAudioFile(w.file, segment.start, 0) == 0;
   w.in.Attach(w.file);
   w.in.ClearEnd();
-  for (int64_t f = segment.firstFrame; f < segment.firstFrame + segment.frames; ++f) {
+  bool pending = false;
+  const int64_t last = segment.firstFrame + segment.frames - 1;
+  for (int64_t f = segment.firstFrame; f <= last; ++f) {
     {
       // Frame f's set is free once the frame before in it is rebuilt and packed.
       std::unique_lock<std::mutex> lock(m_);
-      changed_.wait(lock, [&] { return stopping_ || f < rebuilt_ + FrameDecoder::kStagedSets; });
+      Await(lock, &pending, [&] { return stopping_ || f < rebuilt_ + sets_; });
       if (stopping_) return;
     }
     int rc = 1;
@@ -102,25 +120,31 @@ void DecodingWindow::Parse(const StreamSegment& segment) {
     }
     {
       std::lock_guard<std::mutex> lock(m_);
-      parseResult_[f % FrameDecoder::kStagedSets] = rc;
+      parseResult_[f % sets_] = rc;
       parsed_ = f + 1;
     }
-    changed_.notify_all();
+    pending = true;
+    if (rc != 0 || f == last || (f + 1 - segment.firstFrame) % group_ == 0) {
+      pending = false;
+      changed_.notify_all();
+    }
     if (rc != 0) return;
   }
 }
 
 void DecodingWindow::Rebuild(const StreamSegment& segment) {
   Worker& w = *workers_[0];
-  for (int64_t f = segment.firstFrame; f < segment.firstFrame + segment.frames; ++f) {
+  bool pending = false;
+  const int64_t last = segment.firstFrame + segment.frames - 1;
+  for (int64_t f = segment.firstFrame; f <= last; ++f) {
     int rc;
     {
       std::unique_lock<std::mutex> lock(m_);
-      changed_.wait(lock, [&] { return stopping_ || parsed_ > f; });
+      Await(lock, &pending, [&] { return stopping_ || parsed_ > f; });
       if (stopping_) return;
-      rc = parseResult_[f % FrameDecoder::kStagedSets];
+      rc = parseResult_[f % sets_];
     }
-    if (!Claim(f)) return;
+    if (!Claim(f, &pending)) return;
     DecodedFrame& out = At(f).frame;
     out.failure = CodecFailure::kNone;
     out.segmentEndsWrong = false;
@@ -135,14 +159,16 @@ void DecodingWindow::Rebuild(const StreamSegment& segment) {
       rebuilt_ = f + 1;
     }
     const bool failed = out.failure != CodecFailure::kNone;
-    Finish(f);
+    const bool tell = failed || f == last || (f + 1 - segment.firstFrame) % group_ == 0;
+    pending = !tell;
+    Finish(f, tell);
     if (failed) return;
   }
 }
 
-bool DecodingWindow::Claim(int64_t frame) {
+bool DecodingWindow::Claim(int64_t frame, bool* pending) {
   std::unique_lock<std::mutex> lock(m_);
-  changed_.wait(lock, [&] { return stopping_ || frame < released_ + Slots(); });
+  Await(lock, pending, [&] { return stopping_ || frame < released_ + Slots(); });
   if (stopping_) return false;
   Slot& s = At(frame);
   s.index = frame;
@@ -150,12 +176,12 @@ bool DecodingWindow::Claim(int64_t frame) {
   return true;
 }
 
-void DecodingWindow::Finish(int64_t frame) {
+void DecodingWindow::Finish(int64_t frame, bool tell) {
   {
     std::lock_guard<std::mutex> lock(m_);
     At(frame).done = true;
   }
-  changed_.notify_all();
+  if (tell) changed_.notify_all();
 }
 
 void DecodingWindow::Decode(const StreamSegment& segment, int worker) {

@@ -62,11 +62,12 @@ class DecodingWindow {
   DecodingWindow& operator=(const DecodingWindow&) = delete;
 
   // Workers for the stream in the file at `path`: up to `threads`, `slots`
-  // frames in flight; `staged`: the two stages of one decoder instead (for
-  // segments whose end is not known; FrameDecoder::CanStage must allow it).
-  // False when memory, the file or no thread can be had.
+  // frames in flight; `stagedGroup` above 0: the two stages of one decoder
+  // instead (for segments whose end is not known), handing frames over in
+  // groups of that many, with `stagedSets` sets (FrameDecoder::CanStage must
+  // allow them). False when memory, the file or no thread can be had.
   bool Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads, int slots,
-             bool staged = false);
+             int stagedGroup = 0, int stagedSets = 0);
   int Slots() const { return static_cast<int>(slots_.size()); }
 
   // Hands a segment to the workers; false when it cannot be queued.
@@ -100,9 +101,15 @@ class DecodingWindow {
   // Packs coded channel c's samples (data(c)) into the frame's PCM bytes.
   template <typename Data>
   void Pack(DecodedFrame& out, Worker& w, int n, Data data);
-  // Waits until `frame` may take its slot; false when the window stops.
-  bool Claim(int64_t frame);
-  void Finish(int64_t frame);
+  // Waits until `frame` may take its slot; false when the window stops. With
+  // the lock held: `pending` (if given) says that the caller has news it has
+  // not told yet, which it tells before waiting.
+  bool Claim(int64_t frame, bool* pending = nullptr);
+  // The frame is decoded; waiting threads are told when `tell`, else later.
+  void Finish(int64_t frame, bool tell = true);
+  // Waits (the lock held) until pred() holds, telling the news first.
+  template <typename Pred>
+  void Await(std::unique_lock<std::mutex>& lock, bool* pending, Pred pred);
 
   DecodedStream stream_;
   std::vector<Slot> slots_;
@@ -113,9 +120,11 @@ class DecodingWindow {
   // f % kStagedSets), and frames rebuilt and packed (their sets free for the
   // parser again).
   bool staged_ = false;
+  int group_ = 1;
+  int sets_ = 0;
   int64_t parsed_ = 0;
   int64_t rebuilt_ = 0;
-  int parseResult_[FrameDecoder::kStagedSets] = {};
+  int parseResult_[FrameDecoder::kMaxStagedSets] = {};
   std::mutex m_;
   std::condition_variable changed_;
   WorkerPool pool_;

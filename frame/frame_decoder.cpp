@@ -55,9 +55,10 @@ struct RebuildStep {
 
 struct FrameDecoder::State {
   FrameConfig cfg;
-  // The channel buffers: set 0, and in staged decoding kStagedSets sets (frame
-  // k in set k % kStagedSets); `parsing` is the set the parser fills.
-  ChannelBuffers sets[kStagedSets];
+  // The channel buffers: set 0, and in staged decoding setCount sets (frame
+  // k in set k % setCount); `parsing` is the set the parser fills.
+  ChannelBuffers sets[kMaxStagedSets];
+  int setCount = 1;
   int parsing = 0;
   ChannelBuffers& buffers() { return sets[parsing]; }
   BlockDecoder blocks;
@@ -66,7 +67,7 @@ struct FrameDecoder::State {
   bool staged = false;
   int lanesPerSet = 0;
   int lanesUsed = 0;
-  std::vector<RebuildStep> steps[kStagedSets];
+  std::vector<RebuildStep> steps[kMaxStagedSets];
   // Staged decoding: every lane's predictor coefficients (maxOrder each),
   // made by the parsing thread, which has the time to spare.
   std::vector<int32_t> lanePredictors;
@@ -316,27 +317,29 @@ namespace {
 int64_t StagedLanes(const FrameConfig& config) { return int64_t(std::max(config.channels, 1)) * kMaxBlocksPerFrame; }
 }  // namespace
 
-bool FrameDecoder::CanStage(const FrameConfig& config) {
-  if (config.rlsLms || config.floating || config.mcCoding) return false;
+bool FrameDecoder::CanStage(const FrameConfig& config, int sets) {
+  if (config.rlsLms || config.floating || config.mcCoding || sets < 2 || sets > kMaxStagedSets) return false;
   // Coefficients, parcor values and predictor of each lane.
   const int64_t fieldBytes = int64_t(std::max(config.maxOrder, 1)) * 3 * sizeof(int32_t) + int64_t(sizeof(BlockInfo));
-  return kStagedSets * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
+  return sets * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
 }
 
-bool FrameDecoder::Init(const FrameConfig& config, bool staged) {
-  if (staged && !CanStage(config)) return false;
+bool FrameDecoder::Init(const FrameConfig& config, int stagedSets) {
+  const bool staged = stagedSets > 0;
+  if (staged && !CanStage(config, stagedSets)) return false;
   try {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
     s->staged = staged;
+    s->setCount = staged ? stagedSets : 1;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    for (int set = 0; set < (staged ? kStagedSets : 1); ++set)
+    for (int set = 0; set < s->setCount; ++set)
       s->sets[set].Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
                             static_cast<int>(len));
     int lanes = MaxUnitChannels(config);
     if (staged) {
       s->lanesPerSet = static_cast<int>(StagedLanes(config));
-      lanes = kStagedSets * s->lanesPerSet;
+      lanes = s->setCount * s->lanesPerSet;
       // A block and a combination of its pair for each lane at most.
       for (std::vector<RebuildStep>& v : s->steps) v.reserve(static_cast<size_t>(2 * s->lanesPerSet));
       s->lanePredictors.assign(static_cast<size_t>(lanes) * static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
@@ -385,7 +388,7 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
 int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame) {
   if (!s_ || !s_->staged) return kDamaged;
   State& s = *s_;
-  s.parsing = static_cast<int>(frame % kStagedSets);
+  s.parsing = static_cast<int>(frame % s.setCount);
   s.lanesUsed = 0;
   s.steps[s.parsing].clear();
   uint8_t jsSwitch = 0;
@@ -399,18 +402,18 @@ int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame
 
 void FrameDecoder::RebuildFrame(int n, int64_t frame) {
   State& s = *s_;
-  const int set = static_cast<int>(frame % kStagedSets);
+  const int set = static_cast<int>(frame % s.setCount);
   for (const RebuildStep& step : s.steps[set]) {
     if (step.fn)
       step.fn(step.a, step.b, step.x, step.n);
     else
       s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra, step.lpc);
   }
-  s.sets[set].KeepHistoryIn(s.sets[(set + 1) % kStagedSets], n);
+  s.sets[set].KeepHistoryIn(s.sets[(set + 1) % s.setCount], n);
 }
 
 const int32_t* FrameDecoder::StagedData(int64_t frame, int c) const {
-  return s_->sets[frame % kStagedSets].Channel(c);
+  return s_->sets[frame % s_->setCount].Channel(c);
 }
 
 const int32_t* FrameDecoder::ChannelData(int c) const {

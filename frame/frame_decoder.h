@@ -22,9 +22,9 @@ class FrameDecoder {
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   // Allocates every buffer for the run; false when memory cannot be had.
-  // `staged`: for ParseFrame and RebuildFrame instead of DecodeFrame (only
-  // where CanStage allows it).
-  bool Init(const FrameConfig& config, bool staged = false);
+  // `stagedSets` above 0: that many sets for ParseFrame and RebuildFrame
+  // instead of DecodeFrame (only where CanStage allows it).
+  bool Init(const FrameConfig& config, int stagedSets = 0);
 
   // Reads the channel data of one frame of n samples from `in` (positioned
   // after any random-access unit size) and reconstructs it; in a float
@@ -51,7 +51,8 @@ class FrameDecoder {
   // Decoding in two stages, so that one thread can parse frames while
   // another rebuilds the frames before them: ParseFrame reads frame k's data
   // (as DecodeFrame does, with its results) into set k % kStagedSets of
-  // buffers, and RebuildFrame turns that set into frame k's samples and hands
+  // buffers (kStagedSets standing for the count Init was given, 2 to
+  // kMaxStagedSets), and RebuildFrame turns that set into frame k's samples and hands
   // the history on to the next set. Frames are parsed in order and rebuilt
   // in order, each rebuilt after its parse succeeded; ParseFrame of frame k
   // may run on another thread beside RebuildFrame of an earlier frame once
@@ -59,8 +60,8 @@ class FrameDecoder {
   // done. Streams whose frames carry state through the parsing itself
   // (RLS-LMS, float sections, multi-channel coding), or that would need too
   // much memory for the sets, cannot be staged.
-  static constexpr int kStagedSets = 4;
-  static bool CanStage(const FrameConfig& config);
+  static constexpr int kMaxStagedSets = 32;
+  static bool CanStage(const FrameConfig& config, int sets);
   int ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame);
   void RebuildFrame(int n, int64_t frame);
   // The samples of coded channel c of `frame`, after its RebuildFrame.
