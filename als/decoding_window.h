@@ -52,8 +52,9 @@ struct DecodedFrame {
 // ahead of the ring waits, so at most Slots() frames are held at once.
 //
 // Staged: the one segment (a stream without units apart) is decoded by two
-// workers sharing one FrameDecoder, one parsing frame f + 1 while the other
-// rebuilds and packs frame f (FrameDecoder::ParseFrame, RebuildFrame).
+// workers sharing one FrameDecoder, one parsing frames ahead while the other
+// rebuilds and packs the frames before (FrameDecoder::ParseFrame,
+// RebuildFrame).
 class DecodingWindow {
  public:
   DecodingWindow();
