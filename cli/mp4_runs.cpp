@@ -2,21 +2,16 @@
 
 #include <cstdio>
 
-#include "als/header_constants.h"
+#include "api/mp4_encoding.h"
 #include "cli/temp_files.h"
 #include "io/byte_stream.h"
 #include "mp4/als_mp4_conversion.h"
 
-namespace {
-
-bool Reaches32Bits(int64_t v) { return static_cast<uint64_t>(v) >= kKeptOutside; }
-
-}  // namespace
-
 int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options& opts) {
-  if (format.fileType >= kFileWave64 || Reaches32Bits(format.samples) || Reaches32Bits(format.headerSize) ||
-      Reaches32Bits(format.trailerSize))
-    ctx.forceOafi = true;
+  bool forceOafi = ctx.forceOafi;
+  // The PCM input (the spool file for the standard input) keeps the header and trailer.
+  AlsMp4Options prepared = Mp4EncodingOptions(format, ctx.inputPath, forceOafi);
+  ctx.forceOafi = forceOafi;
   if (ctx.OutputIsStd()) {
     std::fprintf(stderr, "\nstdout is not available for MP4 file format.\n");
     return 1;
@@ -29,18 +24,7 @@ int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options
     std::fprintf(stderr, "\n-u2 option is not available for MP4 file format.\n");
     return 1;
   }
-  opts = AlsMp4Options();
-  opts.stripRauSize = 1;
-  opts.rauMode = 0;
-  opts.sourcePath = ctx.inputPath;  // the spool file for the standard input
-  opts.totalSamples = static_cast<uint64_t>(format.samples);
-  if (ctx.forceOafi) {
-    opts.headerSize = static_cast<uint64_t>(format.headerSize);
-    opts.trailerSize = static_cast<uint64_t>(format.trailerSize);
-  }
-  opts.fileType = static_cast<uint8_t>(format.fileType);
-  opts.callerKeepsSizes = 1;
-  opts.forceOafi = ctx.forceOafi ? 1 : 0;
+  opts = prepared;
   return 0;
 }
 

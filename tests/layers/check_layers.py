@@ -2,7 +2,7 @@
 """The program's layers call downward only. Checks every #include of the
 program's folders, and the libraries CMakeLists.txt links each layer to:
 
-    cli > mp4 > als > frame > tools, float > core > io
+    cli > api > mp4 > als > frame > tools, float > core > io
 
 - no folder includes a folder above it, and tools/ and float/ do not include
   each other;
@@ -15,7 +15,7 @@ import os
 import re
 import sys
 
-RANK = {"io": 0, "core": 1, "tools": 2, "float": 2, "frame": 3, "als": 4, "mp4": 5, "cli": 6}
+RANK = {"io": 0, "core": 1, "tools": 2, "float": 2, "frame": 3, "als": 4, "mp4": 5, "api": 6, "cli": 7}
 # Beyond the order: folders a layer must not include although they lie below it.
 FORBIDDEN = {
     "tools": {"float"},
