@@ -276,7 +276,12 @@ int orvane_decoder_get_trailer(orvane_decoder* d, void* buffer, size_t capacity,
 
 int orvane_decoder_read(orvane_decoder* d, void* buffer, size_t frames, size_t* got) {
   if (!d || !got) return ORVANE_ERR_ARGUMENT;
-  return Guard([&] { return d->session.Read(buffer, frames, got); });
+  return Guard([&] { return d->session.Read(buffer, frames, got, false); });
+}
+
+int orvane_decoder_read_original(orvane_decoder* d, void* buffer, size_t frames, size_t* got) {
+  if (!d || !got) return ORVANE_ERR_ARGUMENT;
+  return Guard([&] { return d->session.Read(buffer, frames, got, true); });
 }
 
 int orvane_decoder_seek(orvane_decoder* d, orvane_int64 sample) {

@@ -181,17 +181,20 @@ bool DecodeSession::NextFrame() {
   return false;
 }
 
-int DecodeSession::Read(void* buffer, size_t frames, size_t* got) {
+int DecodeSession::Read(void* buffer, size_t frames, size_t* got, bool original) {
   *got = 0;
   if (frames > 0 && !buffer) return ORVANE_ERR_ARGUMENT;
   uint8_t* out = static_cast<uint8_t*>(buffer);
-  const size_t outFrameBytes = size_t(SampleBytes(sampleFormat_)) * format_.channels;
+  const size_t outFrameBytes = original ? frameBytes_ : size_t(SampleBytes(sampleFormat_)) * format_.channels;
   while (*got < frames) {
     if (pcmPos_ >= pcm_.size() && !NextFrame()) break;
     const size_t available = (pcm_.size() - pcmPos_) / frameBytes_;
     const size_t k = std::min(available, frames - *got);
-    FromFileLayout(pcm_.data() + pcmPos_, k * format_.channels, sampleFormat_, format_.msbFirst != 0,
-                   out + *got * outFrameBytes);
+    if (original)
+      std::memcpy(out + *got * outFrameBytes, pcm_.data() + pcmPos_, k * frameBytes_);
+    else
+      FromFileLayout(pcm_.data() + pcmPos_, k * format_.channels, sampleFormat_, format_.msbFirst != 0,
+                     out + *got * outFrameBytes);
     pcmPos_ += k * frameBytes_;
     *got += k;
     position_ += static_cast<int64_t>(k);

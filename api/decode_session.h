@@ -21,7 +21,8 @@ class DecodeSession {
   int SetThreads(int threads);
   int Info(orvane_stream_info& info) const;
   int StoredBytes(bool trailer, void* buffer, size_t capacity, size_t* bytes);
-  int Read(void* buffer, size_t frames, size_t* got);
+  // original: in the file's layout, else in the stream's ORVANE_PCM_* format.
+  int Read(void* buffer, size_t frames, size_t* got, bool original);
   int Seek(int64_t sample);
   int Crc(int* verdict) const;
 

@@ -223,6 +223,10 @@ ORVANE_API int orvane_decoder_get_trailer(orvane_decoder* decoder, void* buffer,
 /* Up to frames sample frames into buffer in info.format; *got receives how
  * many (0 at the end). */
 ORVANE_API int orvane_decoder_read(orvane_decoder* decoder, void* buffer, size_t frames, size_t* got);
+/* The same samples as the original file stores them (its byte order; 8-bit
+ * samples unsigned), info.bits / 8 bytes each (4 for other widths): header,
+ * these bytes and trailer are the original file. */
+ORVANE_API int orvane_decoder_read_original(orvane_decoder* decoder, void* buffer, size_t frames, size_t* got);
 /* Continues at sample frame `sample` (0..samples): from the random-access
  * unit holding it when the stream states unit sizes, else from the start. */
 ORVANE_API int orvane_decoder_seek(orvane_decoder* decoder, orvane_int64 sample);
