@@ -6,10 +6,10 @@
 #include <new>
 
 #include "als/header_constants.h"
+#include "api/mp4_bridge.h"
 #include "api/pcm_layout.h"
 #include "api/status_mapping.h"
 #include "io/sample_packing.h"
-#include "mp4/als_mp4_conversion.h"
 
 namespace {
 
@@ -77,13 +77,7 @@ int DecodeSession::Open(const std::string& path) {
     streamPath_ = path;
   } else {
     if (!rebuilt_.Create()) return ORVANE_ERR_OPEN;
-    opts_ = AlsMp4Options();
-    opts_.stripRauSize = 1;
-    opts_.rauMode = 0;
-    opts_.inputPath = path;
-    opts_.outputPath = rebuilt_.Path();
-    opts_.callerKeepsSizes = 1;
-    if (ConvertMp4ToAls(opts_) != A2MERR_NONE) return ORVANE_ERR_FORMAT;
+    if (Mp4ToStream(path, rebuilt_.Path(), opts_)) return ORVANE_ERR_FORMAT;
     streamPath_ = rebuilt_.Path();
     mp4_ = true;
   }

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "als/als_encoder.h"
-#include "api/mp4_encoding.h"
+#include "api/mp4_bridge.h"
 #include "api/pcm_layout.h"
 #include "api/status_mapping.h"
-#include "mp4/als_mp4_conversion.h"
 
 namespace {
 
@@ -162,7 +161,7 @@ int EncodeSession::Finish() {
     if (!result.Create(outputPath_)) return ORVANE_ERR_OPEN;
     opts.inputPath = stream.Path();
     opts.outputPath = result.Path();
-    if (ConvertAlsToMp4(opts) != A2MERR_NONE) return ORVANE_ERR_CONVERSION;
+    if (StreamToMp4(opts)) return ORVANE_ERR_CONVERSION;
     return Deliver(result);
   }
   return Deliver(stream);

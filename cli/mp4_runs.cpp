@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "api/mp4_encoding.h"
+#include "api/mp4_bridge.h"
 #include "cli/temp_files.h"
 #include "io/byte_stream.h"
-#include "mp4/als_mp4_conversion.h"
 
 int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options& opts) {
   bool forceOafi = ctx.forceOafi;
@@ -39,11 +38,11 @@ int CreateMp4StreamFile(RunContext& ctx, AlsMp4Options& opts) {
 }
 
 int ConvertStreamToMp4(RunContext& ctx, AlsMp4Options& opts) {
-  const A2MERR result = ConvertAlsToMp4(opts);
+  const char* failure = StreamToMp4(opts);
   RemoveTempFile(ctx.streamPath);
-  if (result != A2MERR_NONE) {
+  if (failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to convert ALS to MP4: %s\n", A2MErrorName(result));
+    std::fprintf(stderr, "\nERROR: Unable to convert ALS to MP4: %s\n", failure);
     ctx.outputFile.Discard();
     return 1;
   }
@@ -66,20 +65,14 @@ int ConvertMp4Input(RunContext& ctx, AlsMp4Options& opts) {
   // the MP4 file), else in $TMPDIR.
   const std::string& near = ctx.OutputIsStd() || ctx.singleFile ? ctx.input : ctx.output;
   if (!CreateTempFileNear(near, ctx.streamPath)) {
-    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(A2MERR_CREATE_FILE));
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", Mp4CreateFailure());
     return 1;
   }
-  opts = AlsMp4Options();
-  opts.stripRauSize = 1;
-  opts.rauMode = 0;
-  opts.inputPath = ctx.input;
-  opts.outputPath = ctx.streamPath;
-  opts.callerKeepsSizes = 1;
-  const A2MERR result = ConvertMp4ToAls(opts);
-  if (result != A2MERR_NONE) {
+  const char* failure = Mp4ToStream(ctx.input, ctx.streamPath, opts);
+  if (failure) {
     RemoveTempFile(ctx.streamPath);
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(result));
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", failure);
     return 1;
   }
   return 0;

@@ -6,7 +6,8 @@ program's folders, and the libraries CMakeLists.txt links each layer to:
 
 - no folder includes a folder above it, and tools/ and float/ do not include
   each other;
-- cli/ reaches core/, frame/, tools/ and float/ only through als/;
+- cli/ reaches core/, frame/, tools/ and float/ only through als/, and mp4/
+  only through api/;
 - each layer's library links only libraries below it.
 
 Usage: check_layers.py <source root>. Prints every violation, file and line.
@@ -20,7 +21,7 @@ RANK = {"io": 0, "core": 1, "tools": 2, "float": 2, "frame": 3, "als": 4, "mp4":
 FORBIDDEN = {
     "tools": {"float"},
     "float": {"tools"},
-    "cli": {"core", "frame", "tools", "float"},
+    "cli": {"core", "frame", "tools", "float", "mp4"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/[^"]+"')
 LIBRARY = re.compile(r"^\s*orvane_library\(\s*orv_(\w+)\s+(\w+)((?:\s+orv_\w+)*)\s*\)", re.M)

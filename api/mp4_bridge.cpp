@@ -1,6 +1,7 @@
-#include "api/mp4_encoding.h"
+#include "api/mp4_bridge.h"
 
 #include "als/header_constants.h"
+#include "mp4/als_mp4_conversion.h"
 
 namespace {
 
@@ -26,3 +27,21 @@ AlsMp4Options Mp4EncodingOptions(const AudioFormat& format, const std::string& s
   opts.forceOafi = forceOafi ? 1 : 0;
   return opts;
 }
+
+const char* StreamToMp4(const AlsMp4Options& opts) {
+  const A2MERR result = ConvertAlsToMp4(opts);
+  return result == A2MERR_NONE ? nullptr : A2MErrorName(result);
+}
+
+const char* Mp4ToStream(const std::string& mp4, const std::string& stream, AlsMp4Options& opts) {
+  opts = AlsMp4Options();
+  opts.stripRauSize = 1;
+  opts.rauMode = 0;
+  opts.inputPath = mp4;
+  opts.outputPath = stream;
+  opts.callerKeepsSizes = 1;
+  const A2MERR result = ConvertMp4ToAls(opts);
+  return result == A2MERR_NONE ? nullptr : A2MErrorName(result);
+}
+
+const char* Mp4CreateFailure() { return A2MErrorName(A2MERR_CREATE_FILE); }
