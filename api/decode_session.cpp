@@ -26,17 +26,6 @@ bool StartsAsStream(const std::string& path) {
   return whole && v == kAlsId;
 }
 
-// Copies `size` bytes at `offset` of `path` into buffer (at most capacity).
-int CopyBytes(const std::string& path, int64_t offset, uint64_t size, void* buffer, size_t capacity) {
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(size, capacity));
-  if (n == 0 || !buffer) return ORVANE_OK;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return ORVANE_ERR_OPEN;
-  const bool ok = fseeko(f, offset, SEEK_SET) == 0 && std::fread(buffer, 1, n, f) == n;
-  std::fclose(f);
-  return ok ? ORVANE_OK : ORVANE_ERR_INVALID_STREAM;
-}
-
 }  // namespace
 
 int DecodeSession::OpenFile(const char* path) {
@@ -84,7 +73,10 @@ int DecodeSession::Open(const std::string& path) {
   return Start();
 }
 
-int DecodeSession::Start() {
+int DecodeSession::OpenStream(const std::string& streamPath, bool mp4, const AlsMp4Options& opts) {
+  streamPath_ = streamPath;
+  mp4_ = mp4;
+  if (&opts != &opts_) opts_ = opts;
   dec_.reset(new (std::nothrow) AlsDecoder);
   if (!dec_) return ORVANE_ERR_MEMORY;
   dec_->SetThreads(threads_);
@@ -92,8 +84,6 @@ int DecodeSession::Start() {
   if (dec_->ReadHeader(format_, props_, opts_) != 0) return ORVANE_ERR_FORMAT;
   fileType_ = dec_->RestoredFileType();
   if (mp4_ && opts_.fileType != 0xFF) fileType_ = opts_.fileType;
-  if (dec_->PrepareDecoding(opts_) < 0) return StatusOfFailure(dec_->Failure());
-  dec_->CaptureFrames(&pcm_);
   const int bytes = PcmBytesPerSample(format_.resolution);
   sampleFormat_ = FormatOfWidth(bytes, format_.floating != 0);
   frameBytes_ = size_t(bytes) * format_.channels;
@@ -106,11 +96,62 @@ int DecodeSession::Start() {
   return ORVANE_OK;
 }
 
+bool DecodeSession::Prepare() {
+  if (dec_->PrepareDecoding(opts_) < 0) return false;
+  dec_->CaptureFrames(&pcm_);
+  return true;
+}
+
+int DecodeSession::Start() {
+  if (const int rc = OpenStream(streamPath_, mp4_, opts_)) return rc;
+  return Prepare() ? ORVANE_OK : StatusOfFailure(Failure());
+}
+
+bool DecodeSession::DecodeFrame(const uint8_t*& pcm, size_t& bytes) {
+  pcm_.clear();
+  pcmPos_ = 0;
+  if (dec_->DecodeFrame() != 0) return false;
+  pcm = pcm_.data();
+  bytes = pcm_.size();
+  return true;
+}
+
+bool DecodeSession::Finish() {
+  if (dec_->FinishDecoding(opts_) < 0) return false;
+  finished_ = true;
+  crcMismatch_ = dec_->CrcMismatch() != 0;
+  return true;
+}
+
+CodecFailure DecodeSession::CopyStored(bool trailer, const std::function<bool(const uint8_t*, size_t)>& sink) {
+  const uint64_t size = static_cast<uint64_t>(trailer ? format_.trailerSize : format_.headerSize);
+  if (size == 0) return CodecFailure::kNone;
+  const int64_t pos = trailer ? dec_->StoredTrailerPos() : dec_->StoredHeaderPos();
+  // Kept in the stream, or in the MP4 file beside it.
+  const uint64_t offset = pos >= 0 ? uint64_t(pos) : (trailer ? opts_.trailerOffset : opts_.headerOffset);
+  const std::string& path = pos >= 0 ? streamPath_ : opts_.sourcePath;
+  if (offset > uint64_t(INT64_MAX) || size > uint64_t(INT64_MAX)) return failure_ = CodecFailure::kInvalidStream;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return failure_ = CodecFailure::kRead;
+  CodecFailure why = CodecFailure::kNone;
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(size, kPieceBytes)));
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) why = CodecFailure::kInvalidStream;
+  for (uint64_t done = 0; why == CodecFailure::kNone && done < size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - done));
+    if (std::fread(piece.data(), 1, n, f) != n) why = CodecFailure::kInvalidStream;
+    else if (!sink(piece.data(), n)) why = CodecFailure::kWrite;
+    done += n;
+  }
+  std::fclose(f);
+  if (why != CodecFailure::kNone) failure_ = why;
+  return why;
+}
+
 int DecodeSession::SetThreads(int threads) {
   if (threads < 1 || threads > AlsDecoder::kMaxThreads) return ORVANE_ERR_ARGUMENT;
   if (started_) return ORVANE_ERR_STATE;
   threads_ = threads;
-  dec_->SetThreads(threads);
+  if (dec_) dec_->SetThreads(threads);
   return ORVANE_OK;
 }
 
@@ -147,12 +188,19 @@ int DecodeSession::StoredBytes(bool trailer, void* buffer, size_t capacity, size
   const uint64_t size = static_cast<uint64_t>(trailer ? format_.trailerSize : format_.headerSize);
   if (size > SIZE_MAX) return ORVANE_ERR_LIMIT;
   *bytes = static_cast<size_t>(size);
-  const int64_t pos = trailer ? dec_->StoredTrailerPos() : dec_->StoredHeaderPos();
-  if (pos >= 0) return CopyBytes(streamPath_, pos, size, buffer, capacity);
-  // Kept in the MP4 file beside the stream.
-  const uint64_t offset = trailer ? opts_.trailerOffset : opts_.headerOffset;
-  if (offset > uint64_t(INT64_MAX)) return ORVANE_ERR_INVALID_STREAM;
-  return CopyBytes(opts_.sourcePath, static_cast<int64_t>(offset), size, buffer, capacity);
+  if (!buffer || capacity == 0) return ORVANE_OK;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  // Up to the caller's capacity: a sink that refuses the rest ends the copy.
+  const CodecFailure why = CopyStored(trailer, [&](const uint8_t* p, size_t n) {
+    const size_t k = std::min(n, capacity - done);
+    std::memcpy(out + done, p, k);
+    done += k;
+    return done < capacity;
+  });
+  failure_ = CodecFailure::kNone;
+  if (why == CodecFailure::kWrite || why == CodecFailure::kNone) return ORVANE_OK;
+  return why == CodecFailure::kRead ? ORVANE_ERR_OPEN : ORVANE_ERR_INVALID_STREAM;
 }
 
 bool DecodeSession::NextFrame() {
@@ -162,16 +210,11 @@ bool DecodeSession::NextFrame() {
   pcmPos_ = 0;
   if (dec_->NextFrame() < dec_->Frames()) {
     if (dec_->DecodeFrame() == 0) return true;
-    Fail(StatusOfFailure(dec_->Failure()));
+    Fail(StatusOfFailure(Failure()));
     return false;
   }
   // After the last frame (also of a stream without frames): the verdict.
-  if (dec_->FinishDecoding(opts_) < 0) {
-    Fail(StatusOfFailure(dec_->Failure()));
-    return false;
-  }
-  finished_ = true;
-  crcMismatch_ = dec_->CrcMismatch() != 0;
+  if (!Finish()) Fail(StatusOfFailure(Failure()));
   return false;
 }
 
