@@ -339,6 +339,39 @@ static void test_original_bytes(void) {
   free(pcm);
 }
 
+/* A stream without samples: its header and trailer still come back, the
+ * CRC over nothing matches. */
+static void test_empty_stream(void) {
+  Memory m = {0};
+  orvane_encoder* enc = NULL;
+  orvane_decoder* dec = NULL;
+  orvane_stream_info info;
+  short none[2];
+  size_t got = 1, n = 0;
+  int verdict = -1;
+  orvane_encoder_create(&enc);
+  CHECK_OK(orvane_encoder_set_original_header(enc, ORVANE_FILE_RAW, "head", 4));
+  CHECK_OK(orvane_encoder_set_original_trailer(enc, "tail", 4));
+  CHECK_OK(orvane_encoder_set_output_callbacks(enc, mem_write, NULL, &m, ORVANE_CONTAINER_ALS));
+  CHECK_OK(orvane_encoder_finish(enc));
+  orvane_encoder_destroy(enc);
+  m.pos = 0;
+  CHECK_OK(orvane_decoder_open_callbacks(&dec, mem_read, NULL, &m));
+  if (dec) {
+    orvane_decoder_get_info(dec, &info);
+    CHECK(info.samples == 0 && info.header_bytes == 4 && info.trailer_bytes == 4, "empty stream information");
+    CHECK_OK(orvane_decoder_read(dec, none, 1, &got));
+    CHECK(got == 0, "samples from an empty stream");
+    CHECK_OK(orvane_decoder_get_trailer(dec, none, sizeof none, &n));
+    CHECK(n == 4 && memcmp(none, "tail", 4) == 0, "trailer of an empty stream");
+    CHECK_OK(orvane_decoder_crc(dec, &verdict));
+    CHECK(verdict == ORVANE_CRC_OK, "CRC verdict %d", verdict);
+    CHECK_OK(orvane_decoder_seek(dec, 0));
+    orvane_decoder_destroy(dec);
+  }
+  free(m.data);
+}
+
 /* Every refusal has its status, and nothing crashes. */
 static void test_errors(const char* dir) {
   orvane_encoder* enc = NULL;
@@ -485,6 +518,7 @@ int main(int argc, char** argv) {
   test_settings(dir);
   test_seeking();
   test_original_bytes();
+  test_empty_stream();
   test_errors(dir);
   if (failures) fprintf(stderr, "capi_test: %d failure(s)\n", failures);
   return failures ? 1 : 0;
