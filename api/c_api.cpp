@@ -15,6 +15,11 @@ struct orvane_decoder {
   DecodeSession session;
 };
 
+// The project's version, given by the build (the fuzz build has none).
+#ifndef ORVANE_LIBRARY_VERSION
+#define ORVANE_LIBRARY_VERSION "0.0.0"
+#endif
+
 namespace {
 
 // Runs `f` and turns an escaping exception into a status.
@@ -86,7 +91,7 @@ const char* orvane_status_message(int status) {
 
 int orvane_version(const char** version) {
   if (!version) return ORVANE_ERR_ARGUMENT;
-  *version = "1.0.0";
+  *version = ORVANE_LIBRARY_VERSION;
   return ORVANE_OK;
 }
 
