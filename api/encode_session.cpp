@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 #include "api/mp4_bridge.h"
 #include "api/pcm_layout.h"
 #include "api/status_mapping.h"
@@ -111,8 +111,8 @@ int EncodeSession::SetOutputCallbacks(orvane_write_fn write, orvane_seek_fn, voi
 // One run of the encoder over the spool file into `streamPath`.
 // An MP4 run gets the record of its conversion in `mp4`.
 int EncodeSession::Encode(const std::string& streamPath, AlsMp4Options* mp4) {
-  AlsEncoder enc;
-  enc.SetThreads(threads_);
+  EncodeRun run(threads_);
+  AlsEncoder& enc = run.Encoder();
   if (enc.OpenInput(spool_.Path().c_str()) != 0) return ORVANE_ERR_OPEN;
   enc.SetRawMode(1);
   enc.SetChannels(channels_);
@@ -133,10 +133,10 @@ int EncodeSession::Encode(const std::string& streamPath, AlsMp4Options* mp4) {
     if (options_.unitSizeLocation == 2) return ORVANE_ERR_ARGUMENT;  // MP4 samples are the units
     *mp4 = Mp4EncodingOptions(format, spool_.Path(), forceOafi);
   }
-  if (enc.OpenOutput(streamPath.c_str(), mp4 != nullptr, forceOafi) != 0) return ORVANE_ERR_OPEN;
-  const int64_t result = enc.EncodeFile();
+  if (run.OpenOutput(streamPath.c_str(), mp4 != nullptr, forceOafi) != 0) return ORVANE_ERR_OPEN;
+  const int64_t result = run.Encode();
   if (result < 0) return StatusOfEncoding(result, enc.Failure());
-  if (enc.CloseFiles() != 0) return ORVANE_ERR_WRITE;
+  if (run.Close() != 0) return ORVANE_ERR_WRITE;
   return ORVANE_OK;
 }
 
