@@ -129,7 +129,7 @@ int CompressAnalysedInput(RunContext& ctx, EncodeRun& run, const AudioFormat& fo
   if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
-    const int k = VerifyEncoding(ctx, enc);
+    const int k = VerifyEncoding(ctx, run);
     if (k < 0) return -k;  // the check could not run
     return FinishRun(ctx, k);
   }

@@ -64,6 +64,9 @@ int64_t DecodeFrames(DecodeSession& s, RestoredOutput& out, const RunContext& ct
   return s.CrcMismatch() ? 1 : 0;
 }
 
+// The message of a failed decoding; a float section whose MLZ data did not
+// decode prints " ERR(produced,expected)" on the standard output instead
+// and exits with 1.
 int ReportFailure(const DecodeSession& s, CodecFailure why, const RunContext& ctx) {
   if (why != CodecFailure::kFloatSection) return ReportDecodingFailure(why, ctx.input, ctx.output);
   std::fputs(s.FloatFailureText().c_str(), stdout);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 #include "orvane/orvane.h"
 
 namespace {
@@ -56,8 +56,8 @@ int DecodeAndCompare(orvane_decoder* dec, std::FILE* in) {
 }  // namespace
 
 // The stream is decoded through the library's C API, as any program would.
-int VerifyEncoding(RunContext& ctx, AlsEncoder& enc) {
-  if (enc.CloseFiles() != 0) {
+int VerifyEncoding(RunContext& ctx, EncodeRun& run) {
+  if (run.Close() != 0) {
     std::fprintf(stderr, "\nUnable to close files. Check not possible\n");
     return -1;
   }
