@@ -2,6 +2,7 @@
  * in random-access streams against a full decode, and the status of every
  * error path. Compiled as C against orvane/orvane.h alone. */
 #include <math.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -372,6 +373,62 @@ static void test_empty_stream(void) {
   free(m.data);
 }
 
+/* Handles are independent: encoders and decoders at work on several
+ * threads at once, each with a signal of its own, each with worker threads
+ * of its own. */
+typedef struct {
+  unsigned seed;
+  int ok;
+} Job;
+
+static void* round_trip_job(void* arg) {
+  Job* job = (Job*)arg;
+  const size_t frames = 20000 + job->seed * 101;
+  short* pcm = (short*)malloc(frames * 2 * sizeof(short));
+  unsigned char* back;
+  Memory m = {0};
+  orvane_encoder* enc = NULL;
+  orvane_decoder* dec = NULL;
+  size_t i, got = 0;
+  int status = -1;
+  unsigned r = job->seed;
+  for (i = 0; i < frames * 2; ++i) {
+    r = r * 1103515245u + 12345u;
+    pcm[i] = (short)((int)((r >> 16) % 2001) - 1000 + (int)(8000 * sin(0.003 * (double)i * (job->seed + 1))));
+  }
+  job->ok = 0;
+  if (orvane_encoder_create(&enc) == ORVANE_OK && orvane_encoder_set_threads(enc, 2) == ORVANE_OK &&
+      orvane_encoder_set_random_access(enc, 1) == ORVANE_OK &&
+      encode(enc, (const unsigned char*)pcm, frames, 4, 1000 + job->seed, &m, NULL, ORVANE_CONTAINER_ALS) == ORVANE_OK) {
+    m.pos = 0;
+    if (orvane_decoder_open_callbacks(&dec, mem_read, mem_seek, &m) == ORVANE_OK &&
+        orvane_decoder_set_threads(dec, 2) == ORVANE_OK) {
+      back = decode_all(dec, 777, &got, &status);
+      job->ok = status == ORVANE_OK && got == frames && memcmp(back, pcm, frames * 4) == 0;
+      free(back);
+    }
+  }
+  orvane_encoder_destroy(enc);
+  orvane_decoder_destroy(dec);
+  free(m.data);
+  free(pcm);
+  return NULL;
+}
+
+static void test_independent_handles(void) {
+  pthread_t threads[4];
+  Job jobs[4];
+  int i;
+  for (i = 0; i < 4; ++i) {
+    jobs[i].seed = (unsigned)i + 1;
+    pthread_create(&threads[i], NULL, round_trip_job, &jobs[i]);
+  }
+  for (i = 0; i < 4; ++i) {
+    pthread_join(threads[i], NULL);
+    CHECK(jobs[i].ok, "job %d on its own thread", i);
+  }
+}
+
 /* Every refusal has its status, and nothing crashes. */
 static void test_errors(const char* dir) {
   orvane_encoder* enc = NULL;
@@ -519,6 +576,7 @@ int main(int argc, char** argv) {
   test_seeking();
   test_original_bytes();
   test_empty_stream();
+  test_independent_handles();
   test_errors(dir);
   if (failures) fprintf(stderr, "capi_test: %d failure(s)\n", failures);
   return failures ? 1 : 0;
