@@ -10,13 +10,18 @@
  * code; orvane_status_message() describes it. No function throws or aborts
  * on bad input: a null handle or pointer is ORVANE_ERR_ARGUMENT.
  *
- * Thread safety: handles are independent of each other; any number may be
- * used at once on different threads. One handle must not be used by two
- * threads at the same time (calls on it are not synchronised). Functions
- * without a handle (orvane_status_message, orvane_version) may be called
- * from any thread at any time. A handle may code on worker threads of its
- * own (the *_set_threads functions); callbacks are always called on the
- * thread that called into the handle.
+ * Thread safety, function by function:
+ *   orvane_status_message, orvane_version: any thread, any time.
+ *   orvane_encoder_create, orvane_decoder_open_file,
+ *   orvane_decoder_open_callbacks: any thread, any number at once; each
+ *     gives a handle independent of every other (no shared state).
+ *   every other function: safe on different handles at the same time; calls
+ *     on one handle must not overlap (one thread at a time, not
+ *     synchronised by the library). *_destroy ends the handle: no call on it
+ *     may run or follow.
+ *   A handle may code on worker threads of its own (the *_set_threads
+ *   functions); callbacks are always called on the thread that called into
+ *   the handle, from the call that takes them (open, finish).
  *
  * The declarations are C89; link with `pkg-config --libs orvane`.
  */
@@ -140,8 +145,9 @@ ORVANE_API int orvane_encoder_set_ltp(orvane_encoder* encoder, int on);
 ORVANE_API int orvane_encoder_set_multichannel(orvane_encoder* encoder, int mode, int groups);
 /* -z: RLS-LMS prediction mode 0 (off) .. 3. */
 ORVANE_API int orvane_encoder_set_rls_lms(orvane_encoder* encoder, int mode);
-/* -f: float coding. acf_mode 0..3 (6, 7 of the option: 2, 3 with a gain), gain
- * > 0 for modes 2 and 3 (else ignored), mlz 0 or 1. Default: mode 1, MLZ on. */
+/* -f#: float coding. acf_mode 0..3 (the option's # / 2) and mlz 0 or 1 (its
+ * # % 2); mode 3 scales by `gain`, a finite number other than 0 (ignored for
+ * the other modes). Default: mode 1, MLZ on. */
 ORVANE_API int orvane_encoder_set_float_mode(orvane_encoder* encoder, int acf_mode, float gain, int mlz);
 /* -7: the strongest preset (taken at finish, after the other settings). */
 ORVANE_API int orvane_encoder_set_preset7(orvane_encoder* encoder, int on);
