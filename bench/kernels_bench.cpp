@@ -356,6 +356,7 @@ void BM_SelectOrder(benchmark::State& state) {
 BENCHMARK(BM_SelectOrder)->Arg(1280)->Arg(5120)->Arg(20480);
 
 // PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
+template <bool kFast>
 void BM_ParcorToLpc(benchmark::State& state) {
   const int P = static_cast<int>(state.range(0));
   const auto w = Windowed(kBlock);
@@ -365,11 +366,12 @@ void BM_ParcorToLpc(benchmark::State& state) {
   std::vector<int32_t> a(P), par(P), cof(P);
   QuantizeParcor(g.data(), P, a.data(), par.data());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ParcorToLpc(par.data(), P, cof.data()));
+    benchmark::DoNotOptimize(kFast ? ParcorToLpc(par.data(), P, cof.data()) : ParcorToLpcRef(par.data(), P, cof.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ParcorToLpc)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_ParcorToLpc, true)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_ParcorToLpc, false)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/fft.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
+#include "core/parcor.h"
 #include "core/predict_signals.h"
 #include "isa_variants.h"
 
@@ -151,6 +152,33 @@ TEST_P(KernelVariant, OrderSearchIsTheBitsOfThePortableOne) {
       EXPECT_EQ(orderPortable, orderVariant) << "rate " << rate << ", order " << K;
       EXPECT_TRUE(SameBits(gp, gv)) << "order search coefficients, rate " << rate << ", order " << K;
       EXPECT_TRUE(SameBits(lp, lv)) << "Levinson-Durbin, rate " << rate << ", order " << K;
+    }
+}
+
+TEST_P(KernelVariant, ParcorConversionMatchesItsReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(16);
+  // Indices near the middle convert without overflow; indices near the ends
+  // overflow at some order. Values off the index table (any 32 bits) take the
+  // plain path and must still agree.
+  enum Kind { kCalm, kWild, kRaw };
+  for (Kind kind : {kCalm, kWild, kRaw})
+    for (int P : {1, 2, 15, 16, 17, 18, 31, 32, 33, 34, 35, 50, 64, 100, 255, 511, 1000, 1023}) {
+      std::vector<int32_t> par(P), cof(P), ref(P);
+      for (int m = 1; m <= P; ++m) {
+        const int32_t a = kind == kCalm ? static_cast<int32_t>(rng() % 9) - 4 : static_cast<int32_t>(rng() % 128) - 64;
+        par[m - 1] = kind == kRaw && rng() % 4 == 0 ? static_cast<int32_t>(rng()) : ParcorValue(m, a);
+      }
+      const bool overflow = ParcorToLpc(par.data(), P, cof.data());
+      const bool overflowRef = ParcorToLpcRef(par.data(), P, ref.data());
+      ASSERT_EQ(cof, ref) << "kind " << kind << ", order " << P;
+      ASSERT_EQ(overflow, overflowRef) << "kind " << kind << ", order " << P;
+      // Step by step: the flag of every step.
+      std::vector<int32_t> a(P, 0), b(P, 0);
+      for (int m = 1; m <= P; ++m)
+        ASSERT_EQ(ParcorStep(a.data(), m, par[m - 1]), ParcorStepRef(b.data(), m, par[m - 1]))
+            << "kind " << kind << ", step " << m;
+      ASSERT_EQ(a, b) << "kind " << kind << ", order " << P;
     }
 }
 
