@@ -336,6 +336,7 @@ BENCHMARK(BM_FftAutocorrelate) LAG_ARGS;
 
 // The adaptive order search of -a / -7 on a windowed block of n samples, with
 // the maximum order the encoder allows for that length (n/8 - 1, at most 1023).
+template <bool kFast>
 void BM_SelectOrder(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int K = std::min(kMaxOrder, n / 8 - 1);
@@ -347,13 +348,35 @@ void BM_SelectOrder(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SelectOrder(w.data(), n, K, 44100, R.data(), &fft, g.data()));
+    benchmark::DoNotOptimize(kFast ? SelectOrder(w.data(), n, K, 44100, R.data(), &fft, g.data())
+                                   : SelectOrderRef(w.data(), n, K, 44100, R.data(), &fft, g.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 // block lengths of a 20480-sample -7 frame at block-switching depths 4, 2 and 0
-BENCHMARK(BM_SelectOrder)->Arg(1280)->Arg(5120)->Arg(20480);
+BENCHMARK_TEMPLATE(BM_SelectOrder, true)->Arg(1280)->Arg(5120)->Arg(20480);
+BENCHMARK_TEMPLATE(BM_SelectOrder, false)->Arg(1280)->Arg(5120)->Arg(20480);
+
+// The recursion alone on the autocorrelation of a block, to order K.
+template <bool kFast>
+void BM_LevinsonDurbin(benchmark::State& state) {
+  const int K = static_cast<int>(state.range(0));
+  const auto w = Windowed(kBlock);
+  std::vector<double> R(K + 1), g(K);
+  Autocorrelate(w.data(), kBlock, K, R.data());
+  for (auto _ : state) {
+    if (kFast)
+      LevinsonDurbin(R.data(), K, g.data());
+    else
+      LevinsonDurbinRef(R.data(), K, g.data());
+    benchmark::DoNotOptimize(g.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_LevinsonDurbin, true)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_LevinsonDurbin, false)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
 
 // PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
 template <bool kFast>

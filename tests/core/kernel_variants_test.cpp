@@ -182,6 +182,34 @@ TEST_P(KernelVariant, ParcorConversionMatchesItsReference) {
     }
 }
 
+TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(17);
+  FftAutocorrelator fft;
+  ASSERT_TRUE(fft.Init(4096 + 1023));
+  // Correlated blocks run to the full order; white noise and a block that is
+  // nearly a sinusoid stop early or lose their energy.
+  for (int kind = 0; kind < 3; ++kind)
+    for (const int32_t rate : {0, 44100, 96000})
+      for (int K : {1, 2, 3, 4, 5, 7, 8, 9, 10, 31, 99, 100, 511, 1023}) {
+        const int n = kind == 2 ? 600 : 4096;
+        std::vector<double> w = Block(rng, n);
+        if (kind == 1)
+          for (double& v : w) v = static_cast<double>(static_cast<int32_t>(rng() % 2001) - 1000);
+        if (kind == 2)
+          for (int i = 0; i < n; ++i) w[i] = std::floor(1000.0 * std::sin(0.05 * i));
+        std::vector<double> R(K + 1), Rref(K + 1), g(K, 0.0), gRef(K, 0.0), l(K, 0.0), lRef(K, 0.0);
+        const int order = SelectOrder(w.data(), n, K, rate, R.data(), &fft, g.data());
+        const int orderRef = SelectOrderRef(w.data(), n, K, rate, Rref.data(), &fft, gRef.data());
+        ASSERT_EQ(order, orderRef) << "kind " << kind << ", rate " << rate << ", order " << K;
+        ASSERT_TRUE(SameBits(g, gRef)) << "kind " << kind << ", rate " << rate << ", order " << K;
+        Autocorrelate(w.data(), n, K, R.data());
+        LevinsonDurbin(R.data(), K, l.data());
+        LevinsonDurbinRef(R.data(), K, lRef.data());
+        ASSERT_TRUE(SameBits(l, lRef)) << "kind " << kind << ", order " << K;
+      }
+}
+
 TEST_P(KernelVariant, BgmcMatchesItsReference) {
   IsaScope scope(Mask());
   std::mt19937 rng(15);
