@@ -16,6 +16,7 @@
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
 #include "core/fft.h"
+#include "core/fft_ref.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
@@ -208,6 +209,27 @@ TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
         LevinsonDurbinRef(R.data(), K, lRef.data());
         ASSERT_TRUE(SameBits(l, lRef)) << "kind " << kind << ", order " << K;
       }
+}
+
+TEST_P(KernelVariant, FftAutocorrelationIsTheBitsOfThePlainOne) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(18);
+  FftAutocorrelator ac;
+  ASSERT_TRUE(ac.Init(20480 + 1023));
+  // Sizes below, at and above the cache block of the stages, odd lengths,
+  // spans that are exactly a power of two, and more lags than samples.
+  const struct {
+    int n, K;
+  } cases[] = {{1, 1},     {2, 2},      {3, 1},      {5, 4},      {7, 100},    {64, 64},     {100, 3},
+               {808, 100}, {1023, 1},   {1024, 1024}, {1500, 500}, {2047, 1023}, {4096, 1023}, {5120, 639},
+               {8191, 1},  {10240, 1023}, {20480, 1023}, {19457, 1023}, {600, 1023}};
+  for (const auto& c : cases) {
+    const auto w = Block(rng, c.n);
+    std::vector<double> R(c.K + 1), ref(c.K + 1);
+    ASSERT_TRUE(ac.Autocorrelate(w.data(), c.n, c.K, R.data()));
+    FftAutocorrelateRef(w.data(), c.n, c.K, ref.data());
+    EXPECT_TRUE(SameBits(R, ref)) << c.n << " samples, " << c.K << " lags";
+  }
 }
 
 TEST_P(KernelVariant, BgmcMatchesItsReference) {
