@@ -13,6 +13,7 @@
 #include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/crc32.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
@@ -396,5 +397,24 @@ void BM_ParcorToLpc(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_ParcorToLpc, true)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
 BENCHMARK_TEMPLATE(BM_ParcorToLpc, false)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+
+// ---- CRC-32 -------------------------------------------------------------------
+
+// The running CRC over a frame's PCM bytes (a 20480-sample stereo 16-bit
+// frame); bytes per second.
+template <bool kFast>
+void BM_Crc32(benchmark::State& state) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(state.range(0)));
+  uint32_t seed = 1;
+  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  uint32_t crc = kCrcStart;
+  for (auto _ : state) {
+    crc = kFast ? UpdateCrc(bytes.size(), crc, bytes.data()) : UpdateCrcRef(bytes.size(), crc, bytes.data());
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK_TEMPLATE(BM_Crc32, true)->Arg(81920);
+BENCHMARK_TEMPLATE(BM_Crc32, false)->Arg(81920);
 
 }  // namespace

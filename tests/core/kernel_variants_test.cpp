@@ -15,6 +15,7 @@
 #include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/crc32.h"
 #include "core/fft.h"
 #include "core/fft_ref.h"
 #include "core/levinson.h"
@@ -230,6 +231,23 @@ TEST_P(KernelVariant, FftAutocorrelationIsTheBitsOfThePlainOne) {
     FftAutocorrelateRef(w.data(), c.n, c.K, ref.data());
     EXPECT_TRUE(SameBits(R, ref)) << c.n << " samples, " << c.K << " lags";
   }
+}
+
+TEST_P(KernelVariant, Crc32MatchesTheByteTable) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(19);
+  std::vector<uint8_t> data(70000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  // Around the fold sizes (16, 64 bytes), at every alignment, and long runs.
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t n : {1023, 1024, 1025, 4096 + 17, 65536 + 5}) lengths.push_back(n);
+  for (size_t offset = 0; offset < 16; offset += 3)
+    for (size_t n : lengths) {
+      const uint32_t start = static_cast<uint32_t>(rng());
+      ASSERT_EQ(UpdateCrc(n, start, data.data() + offset), UpdateCrcRef(n, start, data.data() + offset))
+          << "offset " << offset << ", " << n << " bytes";
+    }
 }
 
 TEST_P(KernelVariant, BgmcMatchesItsReference) {
