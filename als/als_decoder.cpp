@@ -8,10 +8,16 @@
 
 AlsDecoder::~AlsDecoder() { CloseFiles(); }
 
-std::string AlsDecoder::FloatFailureText() const { return FloatErrorText(coder_.FloatFailure()); }
+std::string AlsDecoder::FloatFailureText() const { return FloatErrorText(floatStatus_); }
+
+int AlsDecoder::SetThreads(int n) {
+  threads_ = n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
+  return threads_;
+}
 
 int AlsDecoder::OpenInput(const char* path, bool fromMp4) {
   fromMp4_ = fromMp4;
+  inputPath_ = path ? path : "";
   return OpenOwned(in_, inOwned_, path, false);
 }
 
@@ -51,6 +57,7 @@ int64_t AlsDecoder::DecodeFile(const AlsMp4Options& opts) {
 // Closing the output writes its last buffered bytes, so a failure there is
 // lost data and is reported.
 int AlsDecoder::CloseFiles() {
+  decodingWindow_.reset();
   CloseOwned(in_, inOwned_);
   if (CloseOwned(out_, outOwned_) == 0) return 0;
   Fail(CodecFailure::kWrite, 1);

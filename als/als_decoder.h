@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "als/als_mp4_options.h"
 #include "als/codec_failure.h"
 #include "als/codec_properties.h"
+#include "als/decoding_window.h"
 #include "als/stream_header.h"
 #include "frame/frame_decoder.h"
 #include "io/audio_file.h"
@@ -29,6 +31,17 @@ class AlsDecoder {
   int OpenInput(const char* path, bool fromMp4);
   int OpenOutput(const char* path);
 
+  // Threads of the frame loop (DecodeFrame, DecodeFile): 1 (the default)
+  // decodes every frame on the calling thread; more decode ahead on worker
+  // threads (random-access units of known size in parallel, else the stream
+  // on one worker beside the calling thread), which writes the frames and
+  // forms the CRC in frame order: the output, the CRC verdict and the
+  // failures are those of one thread. Values below 1 store 1, values above
+  // kMaxThreads store kMaxThreads. Before PrepareDecoding.
+  int SetThreads(int n);
+  int GetThreads() const { return threads_; }
+  static constexpr int kMaxThreads = 1024;
+
   // 0, or 1 when the stream is not valid.
   int ReadHeader(AudioFormat& format, CodecProperties& props, const AlsMp4Options& opts);
   // After ReadHeader: the type of the file the stream restores. The header's
@@ -37,7 +50,9 @@ class AlsDecoder {
   int RestoredFileType();
   // F, or -2.
   int64_t PrepareDecoding(const AlsMp4Options& opts);
-  // 0, or non-zero when the frame cannot be decoded or written.
+  // 0, or non-zero when the frame cannot be decoded or written. With more
+  // than one thread the frames after it are decoded ahead (a few per
+  // thread), and the call returns once this frame is written.
   int DecodeFrame();
   // The trailer size, or -1.
   int64_t FinishDecoding(const AlsMp4Options& opts);
@@ -74,6 +89,12 @@ class AlsDecoder {
   bool UnitEndsHere() const;
   // True when a unit of `size` bytes starting at frame `frameIndex` can hold its frames.
   bool UnitCanHold(uint32_t size, int64_t frameIndex) const;
+  // The frame loop on worker threads (decode_window.cpp). Units decode
+  // apart when the stream states their sizes.
+  bool UnitsApart() const { return h_.randomAccess > 0 && (h_.raFlag == 1 || h_.raFlag == 2); }
+  void StartWindow();
+  bool SubmitSegments();
+  int DecodeFrameInWindow();
 
   StreamHeader h_;
   bool headerRead_ = false;
@@ -105,4 +126,19 @@ class AlsDecoder {
   int64_t stagingFrames_ = 1;                // sample frames per slice
   std::vector<const int32_t*> writePtrs_;    // output channel j -> its coded channel's samples
   std::vector<const uint32_t*> floatPtrs_;   // float streams: output channel j -> its coded channel's words
+  FloatStatus floatStatus_;                  // after a kFloatSection failure
+
+  // The frame loop on worker threads: the stream file's name (the workers
+  // open it again), the next segment to hand out and where it starts, the
+  // frame at which handing out failed, and whether the unit before the next
+  // frame ended where its size says. Last, so that its workers end first.
+  std::string inputPath_;
+  int threads_ = 1;
+  bool windowTried_ = false;
+  int64_t nextSegment_ = 0;
+  int64_t segmentPos_ = 0;
+  int64_t segmentFailedAt_ = -1;
+  CodecFailure segmentFailure_ = CodecFailure::kNone;
+  bool unitEndedWrong_ = false;
+  std::unique_ptr<DecodingWindow> decodingWindow_;
 };

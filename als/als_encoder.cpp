@@ -64,6 +64,7 @@ void AlsEncoder::GetFileSizes(int64_t& pcmSize, int64_t& alsSize) {
 }
 
 int AlsEncoder::CloseFiles() {
+  codingWindow_.reset();
   const int rcIn = CloseOwned(in_, inOwned_);
   const int rcOut = CloseOwned(out_, outOwned_);
   return (rcIn != 0 || rcOut != 0) ? 1 : 0;

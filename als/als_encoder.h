@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "als/codec_failure.h"
+#include "als/coding_window.h"
 #include "als/encoder_settings.h"
 #include "als/header_derivation.h"
 #include "frame/frame_config.h"
@@ -62,6 +64,14 @@ class AlsEncoder {
   int16_t SetBlockSwitching(int g);
   int16_t SetAcf(int mode, float gain);  // returns the stored mode
   bool SetCrc(int v);
+  // Threads of the frame loop (EncodeFrame, EncodeFile): 1 (the default)
+  // codes every frame on the calling thread; more code frames on worker
+  // threads while the calling thread reads them and writes them in order, so
+  // the stream is the same for every count. Values below 1 store 1, values
+  // above kMaxThreads store kMaxThreads.
+  int SetThreads(int n);
+  int GetThreads() const { return threads_; }
+  static constexpr int kMaxThreads = 1024;
 
   // Getters for the front end (the -7 preset, the reports).
   const EncoderSettings& Settings() const { return s_; }
@@ -83,7 +93,10 @@ class AlsEncoder {
   // Header step: F on success, or -2 .. -7.
   int64_t WriteHeader();
   // Reads, codes and writes the next frame: 0, or 1 on failure. The three
-  // stages below, one after the other on one job.
+  // stages below, one after the other on one job; with more than one thread
+  // the frames after it are read and coded ahead (a few per thread), and
+  // the call returns once this frame is written. A failure is that of the
+  // first frame that fails, whatever was read or coded ahead.
   int EncodeFrame();
 
   // The frame loop in three stages, each callable on its own, so that frames
@@ -127,6 +140,13 @@ class AlsEncoder {
 
  private:
   bool AllocateBuffers();
+  // ReadFrame, CodeFrame's verdict: the cause of a failure is returned, or
+  // kept (Fail) in frame order, however far ahead frames are read.
+  int ReadInto(FrameJob& job, CodecFailure& why);
+  int CodeResult(const FrameJob& job, int result, bool memory);
+  // The frame loop on worker threads (encode_window.cpp).
+  void StartWindow();
+  int EncodeFrameInWindow();
   int StartRandomAccessUnit(int64_t index);
   int EndFrame(int64_t index, int64_t frameBytes);
   bool PatchUnitSize();
@@ -175,4 +195,14 @@ class AlsEncoder {
   std::vector<uint32_t> floatWords_;
   std::vector<uint32_t*> floatReadPtrs_;      // input channel j -> its coded channel's words
   std::vector<uint32_t*> floatFrame_;         // coded channel c -> its words
+
+  // The frame loop on worker threads: the window of frames in flight, the
+  // frame whose read failed (and why), and the RLS-LMS pair-mode flag the
+  // next frame starts from. Last, so that its workers end first.
+  int threads_ = 1;
+  bool windowTried_ = false;
+  int64_t readFailedAt_ = -1;
+  CodecFailure readFailure_ = CodecFailure::kNone;
+  uint8_t pairMode_ = 0;
+  std::unique_ptr<CodingWindow> codingWindow_;
 };

@@ -39,6 +39,8 @@ bool AlsDecoder::UnitCanHold(uint32_t size, int64_t frameIndex) const {
 
 int AlsDecoder::DecodeFrame() {
   if (!prepared_ || nextFrame_ >= frames_) return 1;
+  if (threads_ > 1 && !windowTried_) StartWindow();
+  if (decodingWindow_) return DecodeFrameInWindow();
   const int64_t index = nextFrame_++;
   const bool last = nextFrame_ == frames_;
   const int n = static_cast<int>(last ? lastLength_ : h_.frameLength);
@@ -51,7 +53,11 @@ int AlsDecoder::DecodeFrame() {
   } catch (const std::bad_alloc&) {
     return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   }
-  if (rc == FrameDecoder::kFloatSectionFailed) return static_cast<int>(Fail(CodecFailure::kFloatSection, 1));
+  if (rc == kInvalidBitStream) return static_cast<int>(Fail(CodecFailure::kInvalidBitStream, 1));
+  if (rc == FrameDecoder::kFloatSectionFailed) {
+    floatStatus_ = coder_.FloatFailure();
+    return static_cast<int>(Fail(CodecFailure::kFloatSection, 1));
+  }
   if (rc != 0 || (last && !UnitEndsHere())) return static_cast<int>(Fail(CodecFailure::kInvalidStream, 1));
 
   // Coded channel c goes back to its position in the source file, a slice

@@ -61,6 +61,12 @@ int AlsEncoder::EndFrame(int64_t index, int64_t frameBytes) {
 }
 
 int AlsEncoder::ReadFrame(FrameJob& job) {
+  CodecFailure why = CodecFailure::kNone;
+  if (ReadInto(job, why) == 0) return 0;
+  return static_cast<int>(Fail(why, 1));
+}
+
+int AlsEncoder::ReadInto(FrameJob& job, CodecFailure& why) {
   if (!headerWritten_ || nextRead_ >= d_.frames || job.Channels() != frameConfig_.channels) return 1;
   const StreamHeader& h = d_.header;
   job.index = nextRead_++;
@@ -85,13 +91,18 @@ int AlsEncoder::ReadFrame(FrameJob& job) {
     const int64_t bytes = int64_t(C) * k * bps;
     const int64_t got = h.floating ? ReadFloatSamples(C, k, h.msbFirst, staging_.data(), in_, floatReadPtrs_.data())
                                    : ReadPcmSamples(readPtrs_.data(), C, k, h.resolution, h.msbFirst, staging_.data(), in_);
-    if (got != bytes) return static_cast<int>(Fail(CodecFailure::kRead, 1));
+    if (got != bytes) {
+      why = CodecFailure::kRead;
+      return 1;
+    }
     if (h.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
   }
   // Float samples become integer parts and the frame's section, in frame
   // order, before the history for the next frame is taken.
-  if (h.floating && floatStage_.Split(floatFrame_.data(), job) != 0)
-    return static_cast<int>(Fail(CodecFailure::kMemory, 1));
+  if (h.floating && floatStage_.Split(floatFrame_.data(), job) != 0) {
+    why = CodecFailure::kMemory;
+    return 1;
+  }
   history_.TakeFrom(job);
   return 0;
 }
@@ -99,18 +110,23 @@ int AlsEncoder::ReadFrame(FrameJob& job) {
 int AlsEncoder::CodeFrame(FrameJob& job) {
   if (!headerWritten_) return 1;
   try {
-    switch (coder_.Code(job)) {
-      case kFrameCoded:
-        return 0;
-      case kFrameNegativePairSize:
-        pairSizes_[0] = job.pairSizes[0];
-        pairSizes_[1] = job.pairSizes[1];
-        return static_cast<int>(Fail(CodecFailure::kPairSize, 1));
-      default:
-        return 1;
-    }
+    return CodeResult(job, coder_.Code(job), false);
   } catch (const std::bad_alloc&) {
-    return static_cast<int>(Fail(CodecFailure::kMemory, 1));
+    return CodeResult(job, kFrameFailed, true);
+  }
+}
+
+int AlsEncoder::CodeResult(const FrameJob& job, int result, bool memory) {
+  if (memory) return static_cast<int>(Fail(CodecFailure::kMemory, 1));
+  switch (result) {
+    case kFrameCoded:
+      return 0;
+    case kFrameNegativePairSize:
+      pairSizes_[0] = job.pairSizes[0];
+      pairSizes_[1] = job.pairSizes[1];
+      return static_cast<int>(Fail(CodecFailure::kPairSize, 1));
+    default:
+      return 1;
   }
 }
 
@@ -124,6 +140,8 @@ int AlsEncoder::WriteFrame(const FrameJob& job) {
 }
 
 int AlsEncoder::EncodeFrame() {
+  if (threads_ > 1 && !windowTried_) StartWindow();
+  if (codingWindow_) return EncodeFrameInWindow();
   if (ReadFrame(job_) != 0 || CodeFrame(job_) != 0 || WriteFrame(job_) != 0) return 1;
   return 0;
 }

@@ -105,3 +105,8 @@ int16_t AlsEncoder::SetAcf(int mode, float gain) {
 }
 
 bool AlsEncoder::SetCrc(int v) { return s_.crc = v != 0; }
+
+int AlsEncoder::SetThreads(int n) {
+  threads_ = n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
+  return threads_;
+}

@@ -18,6 +18,7 @@ FrameConfig FrameConfigFromHeader(const StreamHeader& h, int64_t samples) {
   cfg.jointStereo = h.jointStereo && h.channels > 1;
   cfg.bsLevel = h.bsLevel;
   cfg.coefTable = h.coefTable;
+  cfg.ltp = h.ltp;
   cfg.mcCoding = h.mcCoding;
   cfg.rlsLms = h.rlsLms;
   cfg.floating = h.floating;

@@ -72,14 +72,13 @@ int DeriveStream(EncoderSettings& s, bool oafi, DerivedStream& d) {
   h.raFlag = static_cast<uint8_t>(s.raFlag & 3);
   h.adaptOrder = s.adaptiveOrder;
   h.coefTable = s.coefTable;
-  // Long-term prediction is wired into the RLS-LMS blocks only so far.
-  h.ltp = s.ltp && s.rlsLms != 0;
+  h.ltp = s.ltp;
   h.maxOrder = static_cast<uint16_t>(s.maxOrder);
   h.bsLevel = level;
   h.bgmc = s.bgmc;
   h.sbPart = s.sbPart;
   h.jointStereo = s.jointStereo == 1;
-  h.mcCoding = false;  // multi-channel coding not available yet
+  h.mcCoding = s.mccGroups != 0;
   h.chanConfig = false;
   h.chanSort = d.rearranged;
   h.crcEnabled = s.crc;

@@ -85,9 +85,8 @@ int AlsDecoder::ReadHeader(AudioFormat& format, CodecProperties& props, const Al
   } else {
     samples_ = h_.samples;
   }
-  // Tools this decoder cannot undo yet (long-term prediction only in RLS-LMS
-  // streams so far), and sample widths no PCM file has.
-  if ((h_.ltp && !h_.rlsLms) || h_.mcCoding || h_.resolution > 32) return 1;
+  // Sample widths no PCM file has.
+  if (h_.resolution > 32) return 1;
   // Float samples are 32-bit words.
   if (h_.floating && h_.resolution != 32) return 1;
   // RLS-LMS with multi-channel coding: no encoder of this format writes the
@@ -267,6 +266,8 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
 }
 
 int64_t AlsDecoder::FinishDecoding(const AlsMp4Options& opts) {
+  // The workers of the frame loop end here.
+  decodingWindow_.reset();
   if (!prepared_) return -1;
   int64_t trailer;
   if (h_.trailerSize != kKeptOutside) {

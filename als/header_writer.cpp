@@ -35,6 +35,7 @@ bool AlsEncoder::AllocateBuffers() {
     frameConfig_ = FrameConfigFromHeader(h, s_.samples);
     encoderOptions_ = EncoderOptions();
     encoderOptions_.lsbCheck = s_.lsbCheck;
+    encoderOptions_.mccGroups = s_.mccGroups;
     encoderOptions_.rlsLmsMode = s_.rlsLms;
     const FrameConfig& cfg = frameConfig_;
     if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg))
@@ -101,6 +102,8 @@ int64_t AlsEncoder::WriteHeader() {
 }
 
 int64_t AlsEncoder::FinishEncoding() {
+  // The workers of the frame loop end here.
+  codingWindow_.reset();
   if (!headerWritten_) return -1;
   const StreamHeader& h = d_.header;
   if (SeekAudioFile(out_, trailerPos_, 0) != 0) return -1;

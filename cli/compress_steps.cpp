@@ -73,6 +73,10 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     std::fprintf(stderr, "\nInvalid -f option.\n");
     return 1;
   }
+  if (TwoMethodsWithoutJointStereo(enc.Settings())) {
+    std::fputs(TwoMethodsRefusal, stderr);
+    return 1;
+  }
 
   // MP4 mode: the encoder writes a bare stream into a temporary file, which
   // is converted into the MP4 file afterwards.

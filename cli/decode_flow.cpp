@@ -65,6 +65,7 @@ int TestStream(RunContext& ctx, AlsDecoder& dec, AlsMp4Options& opts, const Audi
 
 int DecodeRun(RunContext& ctx) {
   AlsDecoder dec;
+  dec.SetThreads(ctx.jobs);
   AlsMp4Options opts;
   if (ctx.singleFile && !IsCompressedFileName(ctx.input)) {
     std::fprintf(stderr, "\nFile %s does't seem to be an ALS file (.als or .mp4)!\n", ctx.input.c_str());

@@ -12,6 +12,7 @@
 
 int RunEncoding(RunContext& ctx) {
   AlsEncoder enc;
+  enc.SetThreads(ctx.jobs);
   if (ctx.singleFile && !EncodeOutputName(ctx.input, ctx.mp4, ctx.output)) {
     std::fprintf(stderr, "\nFile %s doesn't seem to be a supported sound file!\n", ctx.input.c_str());
     return 2;

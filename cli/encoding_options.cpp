@@ -77,3 +77,12 @@ bool ApplyEncodingOptions(const ArgList& args, const AudioFormat& format, AlsEnc
   }
   return true;
 }
+
+bool TwoMethodsWithoutJointStereo(const EncoderSettings& s) {
+  // Under -z RLS-LMS takes precedence and -t is ignored.
+  return s.mccGroups != 0 && !s.mccOnly && s.jointStereo < 0 && s.channels > 1 && s.rlsLms == 0;
+}
+
+const char* const TwoMethodsRefusal =
+    "\n-t cannot be combined with -i: the two methods mode chooses between joint stereo and"
+    "\nmulti-channel coding in every frame (use -s# for multi-channel coding alone).\n";

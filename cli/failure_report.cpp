@@ -48,6 +48,9 @@ int ReportDecodingFailure(CodecFailure why, const std::string& input, const std:
     case CodecFailure::kInvalidStream:
       std::fprintf(stderr, "\nDECODING ERROR: %s is truncated or damaged!\n", input.c_str());
       return 2;
+    case CodecFailure::kInvalidBitStream:
+      std::fprintf(stderr, "\nInvalid bit stream!\n");
+      return 1;
     case CodecFailure::kHeaderMismatch:
       std::fprintf(stderr, "\nDECODING ERROR: the stored file header in %s does not match its audio!\n",
                    input.c_str());

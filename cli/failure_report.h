@@ -19,7 +19,8 @@ int ReportPairSizeError(std::FILE* out, int64_t first, int64_t second);
 
 // The decoding of `input` into `output` stopped with `why`: a truncated or
 // damaged stream and a stored header that does not match exit with 2, a
-// memory or write failure with 1.
+// memory or write failure and multi-channel data the decoder refuses
+// ("Invalid bit stream!") with 1.
 int ReportDecodingFailure(CodecFailure why, const std::string& input, const std::string& output);
 
 // The same for a decoder's failure. A float section whose MLZ data did not

@@ -1,5 +1,6 @@
 #include "cli/report_numbers.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -23,6 +24,12 @@ CompressionNumbers ComputeCompressionNumbers(const AudioFormat& format, int64_t 
 
 int64_t ClockMilliseconds() {
   return static_cast<int64_t>(std::clock()) * 1000 / static_cast<int64_t>(CLOCKS_PER_SEC);
+}
+
+int64_t RunClockMilliseconds(int jobs) {
+  if (jobs <= 1) return ClockMilliseconds();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string ProcessingTimeLine(int64_t elapsedMs, double playingTime) {

@@ -23,6 +23,10 @@ CompressionNumbers ComputeCompressionNumbers(const AudioFormat& format, int64_t 
 
 // Processor-clock reading in milliseconds.
 int64_t ClockMilliseconds();
+// The clock of a run's processing time in milliseconds: the processor clock
+// for a run on one thread (jobs 1), else the elapsed time on a steady clock,
+// since processor time adds up the threads' times.
+int64_t RunClockMilliseconds(int jobs);
 
 // The line "\nProcessing took %.2f sec (%.1f x real-time)\n" for a run that
 // took elapsedMs of processor time and plays for playingTime seconds. With an

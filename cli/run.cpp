@@ -53,7 +53,7 @@ int RunOrvane(int argc, char** argv) {
   if (ctx.infoOnly) ctx.verbose = true;
   // Nothing but the audio may go to a standard output that carries it.
   if (ctx.OutputIsStd()) ctx.verbose = false;
-  ctx.startMs = ClockMilliseconds();
+  ctx.startMs = RunClockMilliseconds(ctx.jobs);
 
   InstallTempFileCleanup();
   WatchForClosedPipes();

@@ -22,8 +22,8 @@ struct RunContext {
   bool deleteInput = false;
   bool test = false;         // --test: decode and check, write nothing
   bool resultLine = false;   // --result-line: end a successful run with its result line
-  int jobs = 1;              // -j#: threads the run may use
-  int64_t startMs = 0;       // processor clock once all flags are known
+  int jobs = 1;              // -j#: threads the run may use (the codec objects' frame loops)
+  int64_t startMs = 0;       // the run's clock (RunClockMilliseconds) once all flags are known
   double playingTime = 0.0;  // seconds, set by the reports
   // For the result line: the PCM file's and the compressed file's sizes, and
   // the last word of the line.

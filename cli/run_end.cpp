@@ -28,7 +28,7 @@ int FinishRun(RunContext& ctx, int k) {
     status = 1;
   }
   if (ctx.verbose) {
-    std::fputs(ProcessingTimeLine(ClockMilliseconds() - ctx.startMs, ctx.playingTime).c_str(), stdout);
+    std::fputs(ProcessingTimeLine(RunClockMilliseconds(ctx.jobs) - ctx.startMs, ctx.playingTime).c_str(), stdout);
   }
   if (status == 0 && (ctx.resultLine || ctx.test)) {
     // A standard output that carries the audio gets nothing else.

@@ -40,6 +40,7 @@ int VerifyEncoding(RunContext& ctx, AlsEncoder& enc) {
     std::fflush(stdout);
   }
   AlsDecoder dec;
+  dec.SetThreads(ctx.jobs);
   if (dec.OpenInput(ctx.outputPath.c_str(), false) != 0) {
     std::fprintf(stderr, "\nUnable to open file %s for reading!\n", ctx.output.c_str());
     return -1;

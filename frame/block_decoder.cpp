@@ -32,26 +32,33 @@ bool BlockDecoder::NextIsDifference(InputWindow& in) {
   return in.Ensure(1) && IsDifferenceBlockByte(in.Data()[0]);
 }
 
-bool BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock) {
+DecodeStatus BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock,
+                                 MccEntryList* mccList, int mccChannel) {
   BlockInfo& info = Lane(lane);
   info.residual = dest;
   // Through the read-ahead window, widened when a block turns out longer
   // than the usual bound.
   const size_t bound = BlockBufferBound(cfg_, n);
   size_t want = bound;
-  // Each attempt applies the block's RLS-LMS groups to the set as it was.
+  // Each attempt applies the block's RLS-LMS groups to the set as it was,
+  // and reads the entry list into the stages as they were.
   const RlsLmsParams before = info.rlsLmsParams;
+  MccEntryList listBefore;
+  if (mccList) listBefore = *mccList;
   for (;;) {
     const size_t avail = in.Ensure(want);
     bool overrun = false;
+    BlockFault fault = BlockFault::kNone;
     info.rlsLmsParams = before;
-    const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun);
+    if (mccList) *mccList = listBefore;
+    const size_t used = ParseBlock(cfg_, in.Data(), avail, n, raBlock, info, overrun, fault, mccList, mccChannel);
     if (overrun && avail == want && want < bound * kMaxWindowGrowth) {
       want *= 2;
       continue;
     }
     in.Consume(std::min(used, avail));
-    return !overrun;
+    if (overrun || fault == BlockFault::kLtpFields) return kDamaged;
+    return fault == BlockFault::kMccList ? kInvalidBitStream : kDecoded;
   }
 }
 

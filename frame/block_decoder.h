@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "frame/block_info.h"
+#include "frame/decode_status.h"
 #include "frame/frame_config.h"
+#include "tools/mcc_entry.h"
 
 class InputWindow;
 
@@ -24,11 +26,16 @@ class BlockDecoder {
   static bool NextIsDifference(InputWindow& in);
 
   // Parses the next block of n samples into the lane, its residual into
-  // dest[0..n). In RLS-LMS streams the lane's rlsLmsParams must hold the
-  // active set; it comes back with the block's extension groups applied. Damaged data never makes it read outside its buffers. False
-  // when the block needs bytes the stream does not have (it is truncated, or
-  // damaged so that the block seems far longer than any block can be).
-  bool Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock);
+  // dest[0..n), and in a multi-channel frame the entry list at its end into
+  // *mccList (for channel mccChannel). In RLS-LMS streams the lane's
+  // rlsLmsParams must hold the active set; it comes back with the block's
+  // extension groups applied. Damaged data never makes it read outside its
+  // buffers. Returns kDecoded; kDamaged when the block needs bytes the stream
+  // does not have (it is truncated, or damaged so that the block seems far
+  // longer than any block can be) or holds long-term prediction codes no
+  // encoder writes; kInvalidBitStream for an entry list the decoder refuses.
+  DecodeStatus Parse(int lane, InputWindow& in, int32_t* dest, int n, bool raBlock,
+                     MccEntryList* mccList = nullptr, int mccChannel = 0);
 
   // Turns the lane's parsed block into the samples x[0..n), x being the
   // place its residual was parsed to (history readable before it). In

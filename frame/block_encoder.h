@@ -6,12 +6,25 @@
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
+#include "tools/ltp_state.h"
+#include "tools/mcc_entry.h"
 
 // The encoder's block step: one BlockInfo per lane (a channel of the unit in
 // hand, or a pair's difference signal), the analysis that fills it and the
 // writer that turns it into bytes, kept apart so that a unit's blocks can
 // all be analysed before any is written. Working memory for one block at a
 // time; one BlockEncoder per thread that codes blocks.
+//
+// In a multi-channel frame every block ends with its channel's entry list:
+// the calls then take that list (mccList, for channel mccChannel), so that
+// sizes are those of the blocks as they will be written.
+//
+// The long-term prediction trial sizes a lane's block as it stands (the
+// switch off); the first Write of the lane after Analyse, when it asks for
+// that same block (the lane's own residual, no entry), gets those bytes
+// instead of coding the block again, unless the trial kept the tool. Whoever
+// changes a lane between Analyse and its first such Write must call Analyse
+// again.
 class BlockEncoder {
  public:
   // Room for `lanes` BlockInfos with residuals of the longest block. False
@@ -20,20 +33,42 @@ class BlockEncoder {
 
   BlockInfo& Lane(int lane) { return lanes_[static_cast<size_t>(lane)]; }
 
-  // Analyses the n samples at x (readable history before it) into the lane.
-  void Analyse(int lane, const int32_t* x, int n, bool raBlock);
+  // Analyses the n samples at x (readable history before it) into the lane,
+  // then runs the residual tools of the block: long-term prediction, in
+  // streams that have it, is kept only when the block gets smaller with it
+  // (sized as Write would write it, with mccList at its end).
+  void Analyse(int lane, const int32_t* x, int n, bool raBlock, const MccEntryList* mccList = nullptr,
+               int mccChannel = 0);
 
   // Writes the lane's block into dst, replacing its contents; returns the
   // block's size in bytes. Throws std::bad_alloc when memory runs out.
-  int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst);
+  int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList = nullptr,
+                int mccChannel = 0);
 
-  // The whole step for one block: the analysis, the residual tools, the
-  // writer. Returns the block's size in bytes.
+  // The whole step for one block of the ordinary layout: Analyse, then
+  // Write. Returns the block's size in bytes.
   int64_t Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst);
 
  private:
+  void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
+
+  // The bytes of a lane's block as the LTP trial sized it (own residual, no
+  // entry), kept for the first Write that asks for the same block.
+  struct Written {
+    bool valid = false;
+    int n = 0;
+    bool raBlock = false;
+    bool list = false;  // with an (empty) entry list
+    ByteBuffer bytes;
+  };
+
   FrameConfig cfg_;
   AnalysisSettings analysis_;
   AnalysisScratch scratch_;
   std::vector<BlockInfo> lanes_;
+  std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
+  std::vector<int32_t*> own_;         // per lane: its residual storage
+  std::vector<Written> written_;      // per lane
+  bool keepSized_ = false;            // in the LTP trial: keep the block as it stands
+  ByteBuffer sized_;                  // blocks written only to be measured
 };

@@ -30,9 +30,9 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
     for (int j = 1; j <= order; ++j) x[-j] >>= shift;
   }
   if (info.residual != x) std::memcpy(x, info.residual, sizeof(int32_t) * n);
-  // Long-term prediction, in streams that have it, is undone here on the
-  // residual at x, before short-term synthesis (with the block's order; 10
-  // in RLS-LMS streams).
+  // Long-term prediction is undone on the residual at x, before short-term
+  // synthesis. It reads nothing before x: earlier samples count as zero.
+  UndoLongTermPrediction(info, x, n);
   if (raBlock) {
     SynthesizeRa(x, n, order, info.parcor.data(), cof);
   } else {

@@ -10,6 +10,7 @@
 #include "core/residual_params.h"
 #include "core/rice.h"
 #include "tools/ltp_syntax.h"
+#include "tools/mcc_syntax.h"
 #include "tools/rlslms_fields.h"
 
 namespace {
@@ -106,16 +107,29 @@ int ConstBytes(const FrameConfig& cfg) { return cfg.intResolution / 8; }
 // own, or the fixed one of an RLS-LMS block, which carries none.
 int BlockOrder(const FrameConfig& cfg, int optOrder) { return cfg.rlsLms ? kRlsLmsBlockOrder : optOrder; }
 
+MccSyntax MccSyntaxOf(const FrameConfig& cfg) { return MccSyntaxFor(cfg.channels, cfg.sampleRate); }
+
+// Whether a block has fields after its residual: the RLS-LMS fields, the
+// multi-channel entry list (mccList: the block's list in a multi-channel
+// frame, else null).
+bool HasTrailingFields(const FrameConfig& cfg, const MccEntryList* mccList) { return cfg.rlsLms || mccList; }
+
 // Fields of the coding tools that follow a block's residual, in zero and
-// constant blocks too: the RLS-LMS fields.
-void WriteTrailingFields(const FrameConfig& cfg, const BlockInfo& info, BitWriter& w) {
+// constant blocks too: the RLS-LMS fields, then the entry list.
+void WriteTrailingFields(const FrameConfig& cfg, const BlockInfo& info, const MccEntryList* mccList, int mccChannel,
+                         BitWriter& w) {
   if (cfg.rlsLms) WriteRlsLmsFields(info.rlsLms.jointBit, info.rlsLms.extensionFlags, info.rlsLmsParams, w);
+  if (mccList) WriteMccEntries(*mccList, mccChannel, MccSyntaxOf(cfg), w);
 }
 
 // The parser's side: the RLS-LMS fields, their groups applied to
-// info.rlsLmsParams.
-void ReadTrailingFields(const FrameConfig& cfg, BlockInfo& info, BitReader& r) {
+// info.rlsLmsParams, and the entry list (a list the decoder refuses is a
+// fault).
+void ReadTrailingFields(const FrameConfig& cfg, BlockInfo& info, MccEntryList* mccList, int mccChannel, BitReader& r,
+                        BlockFault& fault) {
   if (cfg.rlsLms) info.rlsLms = ReadRlsLmsFields(r, info.rlsLmsParams);
+  if (mccList && ReadMccEntries(r, mccChannel, MccSyntaxOf(cfg), *mccList) != kMccOk && fault == BlockFault::kNone)
+    fault = BlockFault::kMccList;
 }
 
 // const_val of a constant block whose kind byte is data[0]; returns its byte
@@ -139,17 +153,18 @@ size_t ParseConstValue(const FrameConfig& cfg, const uint8_t* data, size_t avail
 
 // Zero and constant blocks: the kind byte and the value bytes, then the
 // trailing fields from the byte after them.
-int64_t WriteShortBlock(const FrameConfig& cfg, const BlockInfo& info, uint8_t* out, size_t cap) {
+int64_t WriteShortBlock(const FrameConfig& cfg, const BlockInfo& info, const MccEntryList* mccList, int mccChannel,
+                        uint8_t* out, size_t cap) {
   const bool constant = info.blockType == kBlockConstant;
   const int bytes = constant ? ConstBytes(cfg) : 0;
   if (cap < static_cast<size_t>(1 + bytes)) return -1;
   out[0] = static_cast<uint8_t>((constant ? 0x40 : 0) | (info.difference ? 0x20 : 0));
   const uint32_t v = static_cast<uint32_t>(info.constValue) + (bytes == 1 ? 128u : 0u);
   for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-  if (!cfg.rlsLms) return 1 + bytes;
+  if (!HasTrailingFields(cfg, mccList)) return 1 + bytes;
   BitWriter w;
   InitBits(out + 1 + bytes, cap - static_cast<size_t>(1 + bytes), 1, w);
-  WriteTrailingFields(cfg, info, w);
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
   if (w.overflow) return -1;
   return 1 + bytes + static_cast<int64_t>(FinishBits(w));
 }
@@ -170,9 +185,10 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 }
 
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap) {
+                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
   // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero || info.blockType == kBlockConstant) return WriteShortBlock(cfg, info, out, cap);
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
 
   BitWriter w;
   InitBits(out, cap, 1, w);
@@ -217,14 +233,16 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
     for (int i = 1; i < p.subBlocks; ++i)
       RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
   }
-  WriteTrailingFields(cfg, info, w);
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
   if (w.overflow) return -1;
   return static_cast<int64_t>(FinishBits(w));
 }
 
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
-                  BlockInfo& info, bool& overrun) {
+                  BlockInfo& info, bool& overrun, BlockFault& fault, MccEntryList* mccList, int mccChannel) {
   overrun = false;
+  fault = BlockFault::kNone;
+  info.ltp = LtpParams{};
   const uint8_t b0 = avail ? data[0] : 0;
   if (avail == 0) overrun = true;
   info.difference = IsDifferenceBlockByte(b0);
@@ -236,10 +254,11 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     } else {
       used += ParseConstValue(cfg, data, avail, info, overrun);
     }
-    if (!cfg.rlsLms) return used;
+    if (!HasTrailingFields(cfg, mccList)) return used;
+    if (avail <= used) overrun = true;
     BitReader r;
     InitBits(data + std::min(used, avail), avail - std::min(used, avail), r);
-    ReadTrailingFields(cfg, info, r);
+    ReadTrailingFields(cfg, info, mccList, mccChannel, r, fault);
     overrun = overrun || r.overrun;
     return used + FinishBits(r);
   }
@@ -266,9 +285,9 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     for (int m = 1; m <= order; ++m) info.parcor[m - 1] = ParcorValue(m, info.quantCoef[m - 1]);
   }
   info.optOrder = static_cast<uint16_t>(BlockOrder(cfg, order));
-  // Codes no encoder writes leave the block without the tool; the CRC
-  // reports the damage.
-  if (cfg.ltp) ReadLtpParams(r, cfg.sampleRate, info.ltp);
+  // Codes no encoder writes (a gain outside -8..8, an index past the table)
+  // are damage, found here even in a stream without CRC.
+  if (cfg.ltp && !ReadLtpParams(r, cfg.sampleRate, info.ltp)) fault = BlockFault::kLtpFields;
 
   int32_t* e = info.residual;
   const int first = raBlock ? FirstResidualCount(info.optOrder) : 0;
@@ -287,7 +306,7 @@ size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int
     // A damaged sub-block count may leave the tail of the block uncovered.
     for (int i = len * p.subBlocks; i < n; ++i) e[i] = 0;
   }
-  ReadTrailingFields(cfg, info, r);
+  ReadTrailingFields(cfg, info, mccList, mccChannel, r, fault);
   overrun = overrun || r.overrun;
   return FinishBits(r);
 }

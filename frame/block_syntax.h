@@ -4,11 +4,14 @@
 
 #include "frame/block_info.h"
 #include "frame/frame_config.h"
+#include "tools/mcc_entry.h"
 
 // One block of one channel: zero block (1 byte), constant block (1 byte and
-// the value), or normal block (bit-packed parameters, coefficients and
-// residual), always ending on a byte boundary. Writer and parser live side by
-// side so that each syntax element has one definition.
+// the value), or normal block (bit-packed parameters, coefficients, the
+// long-term prediction fields where the stream has them, and residual); in a
+// multi-channel frame every kind ends with the channel's entry list. Always
+// ending on a byte boundary. Writer and parser live side by side so that each
+// syntax element has one definition.
 
 // First-byte tests that tell a block's kind without parsing it.
 inline bool IsNormalBlockByte(uint8_t b) { return b >= 128; }
@@ -36,21 +39,33 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 
 // Writes the block described by `info` (n samples of info.residual; raBlock:
 // first block of a random-access frame) into out[0..cap), js_block from
-// info.difference, the LTP fields from info.ltp (streams with LTP) and the
+// info.difference, the LTP fields from info.ltp (streams with LTP), the
 // RLS-LMS fields from info.rlsLms and info.rlsLmsParams (RLS-LMS streams,
-// whose blocks have no order and coefficients and count as order 10).
+// whose blocks have no order and coefficients and count as order 10), and in
+// a multi-channel frame the block's entry list mccList at its end, for
+// channel mccChannel (null in other frames).
 // Returns the byte count, or -1 when `cap` was too small (grow the buffer and
 // call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap);
+                   uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0);
+
+// Why a block whose bytes were all there cannot be used.
+enum class BlockFault : uint8_t {
+  kNone,
+  kLtpFields,  // long-term prediction codes no encoder writes: the block is damaged
+  kMccList,    // an entry list the decoder refuses (ReadMccEntries): an invalid bit stream
+};
 
 // Parses one block of n samples from data[0..avail) into `info` (js_block,
 // order, PARCOR indices and their fixed-point values, shift, constant, LTP
 // fields; the residual of a normal block into info.residual, which must hold
 // n entries). In RLS-LMS streams the RLS-LMS fields go to info.rlsLms, their
 // extension groups applied to info.rlsLmsParams, which must hold the active
-// set before the call.
+// set before the call. In a multi-channel frame the entry list at the end of
+// the block goes into *mccList for channel mccChannel.
 // Returns the bytes the block occupies. `overrun` is set when the block seemed
-// to extend past `avail` (damaged data, or a window that was too short).
+// to extend past `avail` (damaged data, or a window that was too short);
+// `fault` tells why a block read in full is unusable.
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
-                  BlockInfo& info, bool& overrun);
+                  BlockInfo& info, bool& overrun, BlockFault& fault, MccEntryList* mccList = nullptr,
+                  int mccChannel = 0);

@@ -10,6 +10,7 @@
 #include "frame/frame_layout.h"
 #include "io/byte_order.h"
 #include "io/input_window.h"
+#include "tools/mcc_reconstruct.h"
 #include "tools/rlslms_run.h"
 
 namespace {
@@ -49,6 +50,9 @@ struct FrameDecoder::State {
   // RLS-LMS streams: the active set and every channel's cascade, from frame
   // to frame.
   std::unique_ptr<RlsLmsDecoderRun> rlsLms;
+  // Multi-channel frames: every channel's entries at a block position.
+  std::vector<MccEntryList> lists;
+  std::vector<MccBlock> mcc;
 
   // False when the stream ends inside the field.
   bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
@@ -59,43 +63,49 @@ struct FrameDecoder::State {
     return true;
   }
 
-  bool DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
-  // The float section behind the channel data, and the float samples: 0, 1
-  // for a section that runs past the stream or past its own bytes, or
-  // kFloatSectionFailed.
+  // Each stops at the first block that cannot be decoded and says why.
+  DecodeStatus DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  // The float section behind the channel data, and the float samples:
+  // kDecoded, kDamaged for a section that runs past the stream or past its
+  // own bytes, or kFloatSectionFailed.
   int DecodeFloat(InputWindow& in, int n, bool ra);
-  // Each false at the first field that needs bytes the stream does not have.
-  bool DecodeOrdinary(InputWindow& in, int n, bool ra);
-  bool DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
-  bool DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
-  bool DecodeRlsLms(InputWindow& in, int n, bool ra);
+  DecodeStatus DecodeOrdinary(InputWindow& in, int n, bool ra);
+  DecodeStatus DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  DecodeStatus DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  DecodeStatus DecodeMultiChannel(InputWindow& in, int n, bool ra);
+  DecodeStatus DecodePosition(InputWindow& in, int start, int n, bool ra);
+  DecodeStatus DecodeRlsLms(InputWindow& in, int n, bool ra);
   // One block of the RLS-LMS layout into the lane, its residual at x, the
   // cascade's input made from it there.
-  bool ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra);
+  DecodeStatus ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra);
 };
 
-bool FrameDecoder::State::ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra) {
+DecodeStatus FrameDecoder::State::ParseRlsLmsBlock(InputWindow& in, int lane, int32_t* x, int n, bool ra) {
   BlockInfo& info = blocks.Lane(lane);
   info.rlsLmsParams = rlsLms->Params();
-  if (!blocks.Parse(lane, in, x, n, ra)) return false;
+  if (const DecodeStatus st = blocks.Parse(lane, in, x, n, ra)) return st;
   rlsLms->Received(info.rlsLms, info.rlsLmsParams);
   blocks.Reconstruct(lane, x, n, ra);
-  return true;
+  return kDecoded;
 }
 
 // One block per channel over the frame: a pair's two blocks are parsed
 // (each with its fields, long-term prediction undone) before the cascade
 // runs over both; a single channel's block likewise.
-bool FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
-  if (!rlsLms) return false;
+DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
+  if (!rlsLms) return kDamaged;
+  // A random-access frame starts from a fresh run, as the first frame does:
+  // nothing before it counts, so its unit decodes alone as it does after the
+  // frames before it (also when a damaged frame sends no parameter set).
+  if (ra) *rlsLms = RlsLmsDecoderRun(cfg.channels);
   rlsLms->BeginFrame(ra);
   for (int c = 0; c < cfg.channels;) {
     const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);
     int32_t* xa = buffers.Channel(c);
-    if (!ParseRlsLmsBlock(in, kLaneFirst, xa, n, ra)) return false;
+    if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneFirst, xa, n, ra)) return st;
     if (u.pair) {
       int32_t* xb = buffers.Channel(c + 1);
-      if (!ParseRlsLmsBlock(in, kLaneSecond, xb, n, ra)) return false;
+      if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneSecond, xb, n, ra)) return st;
       rlsLms->DecodePair(c, xa, xb, n, KindOf(blocks.Lane(kLaneFirst)), KindOf(blocks.Lane(kLaneSecond)));
     } else {
       rlsLms->DecodeChannel(c, xa, n, KindOf(blocks.Lane(kLaneFirst)));
@@ -103,26 +113,26 @@ bool FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) {
     c += u.count;
   }
   rlsLms->EndFrame();
-  return true;
+  return kDecoded;
 }
 
 // A channel's blocks in time order, as its bs_info cuts the frame.
-bool FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
+DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
   int32_t* x = buffers.Channel(c);
   for (int b = 0; b < count; ++b) {
-    if (!blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return st;
     blocks.Reconstruct(kLaneFirst, x, lengths[b], ra && b == 0);
     x += lengths[b];
   }
-  return true;
+  return kDecoded;
 }
 
 // A pair with a shared partition: per block position the two blocks, either
 // of which may be the difference signal, parsed before both are
 // reconstructed.
-bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
+DecodeStatus FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs, cfg.frameLength, n, lengths);
   int32_t* xa = buffers.Channel(c);
@@ -133,10 +143,10 @@ bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, i
     const bool ra = raFrame && b == 0;
     const bool firstIsDiff = BlockDecoder::NextIsDifference(in);
     int32_t* first = firstIsDiff ? d : xa;
-    if (!blocks.Parse(kLaneFirst, in, first, len, ra)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, first, len, ra)) return st;
     const bool secondIsDiff = !firstIsDiff && BlockDecoder::NextIsDifference(in);
     int32_t* second = secondIsDiff ? d : xb;
-    if (!blocks.Parse(kLaneSecond, in, second, len, ra)) return false;
+    if (const DecodeStatus st = blocks.Parse(kLaneSecond, in, second, len, ra)) return st;
     blocks.Reconstruct(kLaneFirst, first, len, ra);
     blocks.Reconstruct(kLaneSecond, second, len, ra);
     if (firstIsDiff)
@@ -149,58 +159,91 @@ bool FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, i
     xb += len;
     d += len;
   }
-  return true;
+  return kDecoded;
 }
 
-bool FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
+DecodeStatus FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra) {
   for (int c = 0; c < cfg.channels;) {
     const ChannelUnit u = UnitAt(cfg, FrameLayout::kOrdinary, c);
     uint32_t bs = 0;
-    if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs)) return false;
+    if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs)) return kDamaged;
     if (u.pair && !(bs & kBsIndependent)) {
-      if (!DecodeJointPair(in, c, bs, n, ra)) return false;
+      if (const DecodeStatus st = DecodeJointPair(in, c, bs, n, ra)) return st;
     } else {
-      if (!DecodeChannel(in, c, bs, n, ra)) return false;
+      if (const DecodeStatus st = DecodeChannel(in, c, bs, n, ra)) return st;
       if (u.pair) {
         // Coded independently: the second channel has a bs_info of its own,
         // and the difference signal is formed for its history.
         uint32_t bs2 = 0;
-        if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return false;
-        if (!DecodeChannel(in, c + 1, bs2, n, ra)) return false;
+        if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return kDamaged;
+        if (const DecodeStatus st = DecodeChannel(in, c + 1, bs2, n, ra)) return st;
         Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
       }
     }
     c += u.count;
   }
-  return true;
+  return kDecoded;
 }
 
-bool FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
+// One block position of a multi-channel frame: every channel's block parsed
+// (residual in place, entry list aside), the inter-channel prediction undone
+// on the residuals, then each block reconstructed.
+DecodeStatus FrameDecoder::State::DecodePosition(InputWindow& in, int start, int n, bool ra) {
+  const int channels = cfg.channels;
+  MccResetEntries(lists.data(), channels);
+  for (int c = 0; c < channels; ++c) {
+    int32_t* x = buffers.Channel(c) + start;
+    if (const DecodeStatus st = blocks.Parse(c, in, x, n, ra, &lists[static_cast<size_t>(c)], c)) return st;
+    const BlockInfo& info = blocks.Lane(c);
+    // Zero and constant blocks are expanded in place so that they can serve
+    // as masters; their reconstruction writes the same values again.
+    mcc[static_cast<size_t>(c)] = MccBlock{x, info.blockType == kBlockNormal, info.constValue};
+  }
+  if (MccReconstruct(mcc.data(), lists.data(), channels, n) != kMccOk) return kInvalidBitStream;
+  for (int c = 0; c < channels; ++c) blocks.Reconstruct(c, buffers.Channel(c) + start, n, ra);
+  return kDecoded;
+}
+
+DecodeStatus FrameDecoder::State::DecodeMultiChannel(InputWindow& in, int n, bool raFrame) {
+  uint32_t bs = 0;
+  if (UnitHasBsInfo(cfg, FrameLayout::kMultiChannel) && !ReadBsInfo(in, bs)) return kDamaged;
+  int lengths[kMaxBlocksPerFrame];
+  const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
+  for (int b = 0, start = 0; b < count; start += lengths[b], ++b)
+    if (const DecodeStatus st = DecodePosition(in, start, lengths[b], raFrame && b == 0)) return st;
+  // The pairs' difference signals stay the history of later frames that use
+  // difference blocks.
+  for (int c = 0; c < cfg.channels; ++c)
+    if (StartsPair(cfg, c)) Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+  return kDecoded;
+}
+
+DecodeStatus FrameDecoder::State::DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra) {
   switch (layout) {
     case FrameLayout::kOrdinary:
       return DecodeOrdinary(in, n, ra);
-    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-      return false;
+    case FrameLayout::kMultiChannel:
+      return DecodeMultiChannel(in, n, ra);
     case FrameLayout::kRlsLms:
       return DecodeRlsLms(in, n, ra);
   }
-  return false;
+  return kDamaged;
 }
 
 int FrameDecoder::State::DecodeFloat(InputWindow& in, int n, bool ra) {
-  if (in.Ensure(4) < 4) return 1;
+  if (in.Ensure(4) < 4) return kDamaged;
   const uint32_t count = LoadU32BE(in.Data());
   in.Consume(4);
-  if (in.Ensure(count) < count) return 1;
+  if (in.Ensure(count) < count) return kDamaged;
   const FloatStatus st = floats.ReadSection(in.Data(), count, parts.data(), n, ra);
   in.Consume(count);
   if (!st.ok) {
     floatStatus = st;
     return kFloatSectionFailed;
   }
-  if (st.overrun) return 1;
+  if (st.overrun) return kDamaged;
   floats.Reconstruct(parts.data(), wordPtrs.data());
-  return 0;
+  return kDecoded;
 }
 
 FrameDecoder::FrameDecoder() = default;
@@ -224,6 +267,10 @@ bool FrameDecoder::Init(const FrameConfig& config) {
       }
     }
     if (config.rlsLms) s->rlsLms.reset(new RlsLmsDecoderRun(config.channels));
+    if (config.mcCoding) {
+      s->lists.resize(static_cast<size_t>(config.channels));
+      s->mcc.resize(static_cast<size_t>(config.channels));
+    }
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {
@@ -233,21 +280,21 @@ bool FrameDecoder::Init(const FrameConfig& config) {
 }
 
 int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
-  if (!s_) return 1;
+  if (!s_) return kDamaged;
   State& s = *s_;
   uint8_t jsSwitch = 0;
   if (HasJsSwitch(s.cfg)) {
-    if (!in.Ensure(1)) return 1;
+    if (!in.Ensure(1)) return kDamaged;
     jsSwitch = in.Data()[0];
     in.Consume(1);
   }
-  if (!s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return 1;
+  if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
   if (s.cfg.floating) {
     const int rc = s.DecodeFloat(in, n, raFrame);
-    if (rc != 0) return rc;
+    if (rc != kDecoded) return rc;
   }
   s.buffers.KeepHistory(n);
-  return 0;
+  return kDecoded;
 }
 
 const int32_t* FrameDecoder::ChannelData(int c) const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame/decode_status.h"
 #include "float/float_section.h"
 #include "frame/frame_config.h"
 
@@ -10,7 +11,9 @@ class InputWindow;
 // Rebuilds the channel samples of one frame at a time from the stream, in
 // the layout the frame layout unit gives the frame (frame_layout.h). Keeps
 // what decoding carries from frame to frame: the channels' and the pairs'
-// difference histories, and the tools' states.
+// difference histories, and the tools' states. A random-access frame uses
+// none of it, so a random-access unit decodes the same with a FrameDecoder
+// of its own as after the frames before it.
 class FrameDecoder {
  public:
   FrameDecoder();
@@ -25,13 +28,15 @@ class FrameDecoder {
   // after any random-access unit size) and reconstructs it; in a float
   // stream also the float section behind it, from which it rebuilds the
   // float samples. Damaged data never makes it read outside its buffers; it
-  // yields wrong samples instead. Returns 0; kFloatSectionFailed when the
-  // MLZ data of the float section does not decode to the bytes it must give
-  // (FloatFailure() tells the counts); any other non-zero value at the first
-  // field that needs bytes beyond what `in` holds (or beyond its float
-  // section): the stream is truncated or damaged, and the frame is lost.
+  // yields wrong samples instead. Returns kDecoded (0), or a DecodeStatus at
+  // the first block that cannot be decoded, and the frame is lost: kDamaged
+  // at a field that needs bytes beyond what `in` holds (or beyond its float
+  // section; the stream is truncated or damaged) or holds codes no encoder
+  // writes, kFloatSectionFailed when the MLZ data of the float section does
+  // not decode to the bytes it must give (FloatFailure() tells the counts),
+  // kInvalidBitStream for multi-channel data the decoder refuses.
   int DecodeFrame(InputWindow& in, int n, bool raFrame);
-  static constexpr int kFloatSectionFailed = 2;
+  static constexpr int kFloatSectionFailed = kFloatSectionBroken;
 
   // The decoded samples of coded channel c (n entries): in a float stream
   // the integer parts.

@@ -6,6 +6,7 @@
 #include "frame/block_encoder.h"
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
+#include "frame/mcc_unit_encoder.h"
 #include "frame/rlslms_frame_encoder.h"
 #include "frame/unit_encoder.h"
 #include "io/byte_order.h"
@@ -24,11 +25,13 @@ void AppendFloatSection(const std::vector<uint8_t>& section, std::vector<uint8_t
 }  // namespace
 
 struct FrameEncoder::State {
-  explicit State(const FrameConfig& config) : cfg(config), ordinary(config), rlsLms(config) {}
+  State(const FrameConfig& config, const EncoderOptions& options)
+      : cfg(config), ordinary(config), multiChannel(config, options), rlsLms(config) {}
 
   FrameConfig cfg;
   BlockEncoder blocks;
   OrdinaryUnitEncoder ordinary;
+  MultiChannelUnitEncoder multiChannel;
   RlsLmsFrameEncoder rlsLms;
   std::vector<int32_t> diff;       // a pair's difference signal, with history in front
   std::vector<uint8_t> candidate;  // a frame coded in a layout that may still lose to another
@@ -68,8 +71,9 @@ int FrameEncoder::State::CodeLayout(FrameLayout layout, FrameJob& job, std::vect
     case FrameLayout::kOrdinary:
       CodeOrdinary(job, out);
       return kFrameCoded;
-    case FrameLayout::kMultiChannel:  // multi-channel coding: not built yet
-      return kFrameFailed;
+    case FrameLayout::kMultiChannel:
+      multiChannel.Code(job, blocks, out);
+      return kFrameCoded;
     case FrameLayout::kRlsLms:
       switch (rlsLms.Code(job, blocks, out)) {
         case RlsLmsFrameEncoder::kCoded: return kFrameCoded;
@@ -103,7 +107,7 @@ FrameEncoder::~FrameEncoder() = default;
 
 bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options) {
   try {
-    std::unique_ptr<State> s(new State(config));
+    std::unique_ptr<State> s(new State(config, options));
     if (config.jointStereo)
       s->diff.assign(static_cast<size_t>(config.maxOrder) + static_cast<size_t>(std::max(config.bufferLength, 1)), 0);
     // One lane per channel of the largest unit, and one for a pair's

@@ -7,15 +7,23 @@ bool FrameJob::Allocate(const FrameConfig& cfg, const EncoderOptions& options) {
   try {
     samples_.Allocate(cfg.channels, 0, cfg.maxOrder, std::max(cfg.bufferLength, 1));
     bytes.clear();
-    rlsLms.reset();
-    if (cfg.rlsLms)
-      rlsLms.reset(new RlsLmsEncoderRun(cfg.channels, options.rlsLmsMode, RlsLmsRateClass(cfg.sampleRate),
-                                        cfg.intResolution));
   } catch (const std::bad_alloc&) {
     return false;
   }
   channels_ = cfg.channels;
   history_ = cfg.maxOrder;
+  return FreshCarriedState(cfg, options);
+}
+
+bool FrameJob::FreshCarriedState(const FrameConfig& cfg, const EncoderOptions& options) {
+  rlsLms.reset();
+  if (!cfg.rlsLms) return true;
+  try {
+    rlsLms.reset(new RlsLmsEncoderRun(cfg.channels, options.rlsLmsMode, RlsLmsRateClass(cfg.sampleRate),
+                                      cfg.intResolution));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

@@ -34,6 +34,11 @@ class FrameJob {
   // Moves the state `previous` carries (its frame coded) into this job, the
   // job of the next frame.
   void TakeCarriedState(FrameJob& previous);
+  // Gives the job fresh carried state (a random-access frame coded apart from
+  // the frames before it), or drops what it holds (a job that will take the
+  // state over from the job before); false when memory cannot be had.
+  bool FreshCarriedState(const FrameConfig& cfg, const EncoderOptions& options);
+  void DropCarriedState() { rlsLms.reset(); }
 
   // Channel c: n samples, with the history readable before them.
   int32_t* Channel(int c) { return samples_.Channel(c); }

@@ -8,28 +8,27 @@
 // the channel units in stream order (pairs by one rule), whether a unit
 // starts with bs_info, and where the blocks of every block-switching level
 // lie. The frame coders dispatch on FrameLayout (the switch of CodeLayout in
-// frame_encoder.cpp and of DecodeLayout in frame_decoder.cpp); a layout that
-// is not built yet is refused there, and the header step never asks for it.
+// frame_encoder.cpp and of DecodeLayout in frame_decoder.cpp).
 //
 // Where the coding tools plug in, each only when its header flag is set:
-// - Long-term prediction, per block: in the encoder's block step between the
-//   analysis and the writer (BlockEncoder::Code: tried on the residual, kept
-//   only when the block gets smaller, sized with BlockEncoder::Write); in the
-//   decoder's ReconstructBlock, on the residual before short-term synthesis
-//   (in RLS-LMS frames after and before the cascade, with order 10). Its
-//   fields go into WriteBlock and ParseBlock after the coefficients.
+// - Long-term prediction, per block: in the encoder's block step after the
+//   analysis (BlockEncoder::Analyse: tried on the residual, kept only when
+//   the block gets smaller, sized with BlockEncoder::Write); in the decoder's
+//   ReconstructBlock, on the residual before short-term synthesis (in RLS-LMS
+//   frames after and before the cascade, with order 10). Its fields go into
+//   WriteBlock and ParseBlock after the coefficients (BlockInfo::ltp).
 // - Multi-channel coding: FrameLayout::kMultiChannel, one unit of every
-//   channel (UnitAt) behind one bs_info. The encoder analyses the blocks of
-//   all channels of a block position (one BlockInfo each), applies the
-//   inter-channel prediction, then writes them; the decoder parses all blocks
-//   of a position, undoes the prediction from stage 4 down to 0, then
-//   reconstructs (BlockDecoder keeps parsing and reconstruction apart for
-//   this). The entry lists end every block in WriteBlock and
-//   ParseBlock.
+//   channel (UnitAt) behind one bs_info (mcc_unit_encoder.h). The encoder
+//   analyses the blocks of all channels of a block position (one BlockInfo
+//   each), applies the inter-channel prediction, then writes them; the
+//   decoder parses all blocks of a position, undoes the prediction from stage
+//   4 down to 0, then reconstructs (BlockDecoder keeps parsing and
+//   reconstruction apart for this). The entry lists end every block in
+//   WriteBlock and ParseBlock.
 // - Two-methods mode: LayoutRule::kTwoMethods. The encoder codes the frame in
 //   each layout of CandidateLayouts and keeps the smaller behind its js_switch
-//   byte (ties: the later candidate); the decoder reads the byte
-//   (DecodedLayout).
+//   byte (ties: the later candidate, multi-channel); the decoder reads the
+//   byte (DecodedLayout).
 // - RLS-LMS: FrameLayout::kRlsLms, no bs_info (UnitHasBsInfo), one block per
 //   channel, pairs by the same rule. Its per-channel cascade state lasts from
 //   frame to frame and is reset at random-access frames: on the encoder side
@@ -114,3 +113,14 @@ struct BlockSpan {
 
 // Block b of level l in a frame of n samples.
 BlockSpan BlockAtLevel(const FrameConfig& cfg, int level, int b, int n);
+
+// Calls visit(level, index, span) for every block of every level 0..bsLevel
+// of a frame of n samples, in the order the encoder codes them: level by
+// level, each in time order.
+template <class Visit>
+void ForEachBlock(const FrameConfig& cfg, int n, Visit&& visit) {
+  for (int l = 0; l <= cfg.bsLevel; ++l) {
+    const int count = BlocksAtLevel(cfg, l, n);
+    for (int b = 0; b < count; ++b) visit(l, b, BlockAtLevel(cfg, l, b, n));
+  }
+}

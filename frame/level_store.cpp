@@ -2,6 +2,11 @@
 
 #include "frame/block_merge.h"
 
+void AppendBsInfo(uint32_t bs, int g, std::vector<uint8_t>& out) {
+  uint8_t bytes[4];
+  out.insert(out.end(), bytes, bytes + StoreBsInfo(bs, g, bytes));
+}
+
 void LevelStore::Clear(int g) {
   for (int l = 0; l <= g; ++l) {
     levels_[l].bytes.Clear();
@@ -32,6 +37,18 @@ int64_t LevelStore::Merge(int g, uint32_t& bs) const {
 }
 
 void LevelStore::Emit(int g, uint32_t bs, std::vector<uint8_t>& out) const { EmitNode(g, bs, 0, 0, out); }
+
+void LevelStore::EmitMerged(int g, std::vector<uint8_t>& out) const {
+  const ByteBuffer& whole = levels_[0].bytes;
+  if (g == 0) {
+    out.insert(out.end(), whole.data(), whole.data() + whole.size());
+    return;
+  }
+  uint32_t bs;
+  Merge(g, bs);
+  AppendBsInfo(bs, g, out);
+  Emit(g, bs, out);
+}
 
 // Follows the split flags down from block i of level l.
 void LevelStore::EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const {

@@ -8,6 +8,9 @@
 
 constexpr int kMaxBlockSwitchingLevel = 5;
 
+// Appends the stored bytes of a bs_info word for level g.
+void AppendBsInfo(uint32_t bs, int g, std::vector<uint8_t>& out);
+
 // The coded blocks of one unit at every block-switching level 0..g, for the
 // encoder's bottom-up merge: per level the blocks' bytes in time order and
 // the size of every block position (for a pair both channels' blocks
@@ -23,6 +26,9 @@ class LevelStore {
   int64_t Merge(int g, uint32_t& bs) const;
   // Appends the blocks that the split flags choose, in time order.
   void Emit(int g, uint32_t bs, std::vector<uint8_t>& out) const;
+  // A unit with one partition: merges the levels and appends the bs_info
+  // word and the chosen blocks (level 0 alone, without bs_info, when g is 0).
+  void EmitMerged(int g, std::vector<uint8_t>& out) const;
   // Level l as it stands: every block position's bytes.
   const ByteBuffer& Bytes(int level) const { return levels_[level].bytes; }
 

@@ -3,6 +3,7 @@
 #include "frame/frame_job.h"
 #include "frame/frame_layout.h"
 #include "tools/ltp_trial.h"
+#include "tools/rlslms_coding.h"
 
 namespace {
 
@@ -106,4 +107,14 @@ RlsLmsFrameEncoder::Result RlsLmsFrameEncoder::Code(FrameJob& job, BlockEncoder&
     c += u.count;
   }
   return kCoded;
+}
+
+uint8_t RlsLmsPairModeAfterFrame(const FrameConfig& cfg, const FrameJob& job, uint8_t before) {
+  uint8_t mode = before;
+  for (int c = 0; c < cfg.channels;) {
+    const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);
+    if (u.pair) mode = RlsLmsPairModeAfter(job.Channel(c), job.Channel(c + 1), job.n, mode, cfg.intResolution);
+    c += u.count;
+  }
+  return mode;
 }

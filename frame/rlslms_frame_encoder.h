@@ -40,3 +40,8 @@ class RlsLmsFrameEncoder {
   ByteBuffer trial_;
   LtpChannelState ltp_;
 };
+
+// The pair-mode flag (tools/rlslms_coding.h) after the job's frame, in a
+// stream whose RLS-LMS flag was `before` at the frame's start: so a reader of
+// the frames in order knows the flag every random-access frame starts from.
+uint8_t RlsLmsPairModeAfterFrame(const FrameConfig& cfg, const FrameJob& job, uint8_t before);

@@ -13,11 +13,6 @@ constexpr int kLaneFirst = 0;
 constexpr int kLaneSecond = 1;
 constexpr int kLaneDifference = 2;
 
-void AppendBsInfo(uint32_t bs, int level, std::vector<uint8_t>& out) {
-  uint8_t bytes[4];
-  out.insert(out.end(), bytes, bytes + StoreBsInfo(bs, level, bytes));
-}
-
 void AppendAll(const ByteBuffer& b, std::vector<uint8_t>& out) { out.insert(out.end(), b.data(), b.data() + b.size()); }
 
 }  // namespace
@@ -26,22 +21,11 @@ void OrdinaryUnitEncoder::CodeSingle(const int32_t* x, int n, bool raFrame, Bloc
                                      std::vector<uint8_t>& out) {
   const int g = cfg_.bsLevel;
   joint_.Clear(g);
-  for (int l = 0; l <= g; ++l) {
-    const int count = BlocksAtLevel(cfg_, l, n);
-    for (int b = 0; b < count; ++b) {
-      const BlockSpan s = BlockAtLevel(cfg_, l, b, n);
-      blocks.Code(kLaneFirst, x + s.start, s.length, raFrame && b == 0, block_[kLaneFirst]);
-      joint_.Append(l, block_[kLaneFirst], nullptr);
-    }
-  }
-  if (g == 0) {
-    AppendAll(joint_.Bytes(0), out);
-    return;
-  }
-  uint32_t bs;
-  joint_.Merge(g, bs);
-  AppendBsInfo(bs, g, out);
-  joint_.Emit(g, bs, out);
+  ForEachBlock(cfg_, n, [&](int l, int b, BlockSpan s) {
+    blocks.Code(kLaneFirst, x + s.start, s.length, raFrame && b == 0, block_[kLaneFirst]);
+    joint_.Append(l, block_[kLaneFirst], nullptr);
+  });
+  joint_.EmitMerged(g, out);
 }
 
 void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const int32_t* d, int n, bool raFrame,
@@ -54,30 +38,26 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   ByteBuffer& a = block_[kLaneFirst];
   ByteBuffer& b = block_[kLaneSecond];
   ByteBuffer& diff = block_[kLaneDifference];
-  for (int l = 0; l <= g; ++l) {
-    const int count = BlocksAtLevel(cfg_, l, n);
-    for (int i = 0; i < count; ++i) {
-      const BlockSpan s = BlockAtLevel(cfg_, l, i, n);
-      const bool ra = raFrame && i == 0;
-      const int64_t qa = blocks.Code(kLaneFirst, xa + s.start, s.length, ra, a);
-      const int64_t qb = blocks.Code(kLaneSecond, xb + s.start, s.length, ra, b);
-      // With block switching the channels' own codings are also the
-      // independent alternative.
-      if (g > 0) {
-        solo_[0].Append(l, a, nullptr);
-        solo_[1].Append(l, b, nullptr);
-      }
-      if (TryDifferenceBlock(qa, qb)) {
-        const int64_t qd = blocks.Code(kLaneDifference, d + s.start, s.length, ra, diff);
-        // A constant difference too wide for the value field cannot be used.
-        const BlockInfo& di = blocks.Lane(kLaneDifference);
-        const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);
-        const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
-        if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
-      }
-      joint_.Append(l, a, &b);
+  ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
+    const bool ra = raFrame && i == 0;
+    const int64_t qa = blocks.Code(kLaneFirst, xa + s.start, s.length, ra, a);
+    const int64_t qb = blocks.Code(kLaneSecond, xb + s.start, s.length, ra, b);
+    // With block switching the channels' own codings are also the
+    // independent alternative.
+    if (g > 0) {
+      solo_[0].Append(l, a, nullptr);
+      solo_[1].Append(l, b, nullptr);
     }
-  }
+    if (TryDifferenceBlock(qa, qb)) {
+      const int64_t qd = blocks.Code(kLaneDifference, d + s.start, s.length, ra, diff);
+      // A constant difference too wide for the value field cannot be used.
+      const BlockInfo& di = blocks.Lane(kLaneDifference);
+      const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);
+      const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
+      if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
+    }
+    joint_.Append(l, a, &b);
+  });
   if (g == 0) {
     AppendAll(joint_.Bytes(0), out);
     return;

@@ -92,7 +92,7 @@ void CheckEncoderOptions(const ArgList& args) {
   FUZZ_CHECK(s.bsLevel >= 0 && s.bsLevel <= 5);
   FUZZ_CHECK(s.acfMode >= 0 && s.acfMode <= 3);
   FUZZ_CHECK(s.channels >= 1 && s.channels <= 65536);
-  FUZZ_CHECK(s.sampleRate >= 1 && s.sampleRate <= 192000);
+  FUZZ_CHECK(s.sampleRate >= 1);
   FUZZ_CHECK(s.randomAccess >= -1);
   if (!s.channelOrder.empty()) FUZZ_CHECK(static_cast<int32_t>(s.channelOrder.size()) == s.channels);
 

@@ -41,26 +41,25 @@ void CheckFixedPoint(const Bytes& bytes, Mp4BoxFactory& factory) {
   FUZZ_CHECK(Write(boxes) == bytes);
 }
 
+// A box found by its type may also be a sample entry whose coding name
+// happens to be that type, so only the tables themselves are expanded.
 void CheckExpansions(Mp4Box& root) {
   constexpr uint64_t kLimit = 1 << 16;
   std::vector<uint32_t> v;
   Mp4Box* b = nullptr;
   if (root.find(box::kStts, b)) {
     auto* stts = dynamic_cast<Mp4TimeToSampleBox*>(b);
-    FUZZ_CHECK(stts);
-    if (stts->expandDurations(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
+    if (stts && stts->expandDurations(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
   }
   b = nullptr;
   if (root.find(box::kStsz, b)) {
     auto* stsz = dynamic_cast<Mp4SampleSizeBox*>(b);
-    FUZZ_CHECK(stsz);
-    if (stsz->expandSizes(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
+    if (stsz && stsz->expandSizes(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
   }
   b = nullptr;
   if (root.find(box::kStsc, b)) {
     auto* stsc = dynamic_cast<Mp4SampleToChunkBox*>(b);
-    FUZZ_CHECK(stsc);
-    if (stsc->expandSamplesPerChunk(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
+    if (stsc && stsc->expandSamplesPerChunk(v, kLimit)) FUZZ_CHECK(v.size() <= kLimit);
   }
 }
 

@@ -55,7 +55,11 @@ ArgList OptionsFromBytes(const uint8_t* o, size_t pcmBytes, size_t& usable) {
   if (f & 8) a.push_back("-i");
   if (f & 16) a.push_back("-e");
   if (f & 32) a.push_back("-l");
+  // The top two bits: -7, or one of the tools (long-term prediction,
+  // multi-channel coding alone or in the two methods mode).
   if ((f & 192) == 192) a.push_back("-7");
+  if ((f & 192) == 64) a.push_back("-p");
+  if ((f & 192) == 128) a.push_back(o[7] & 2 ? "-s2" : "-t2");
   a.push_back("-g" + std::to_string(o[5] % 6));
   static const int kOrders[] = {0, 1, 2, 3, 10, 15, 20, 32, 100, 1023};
   static const int kFrames[] = {0, 32, 40, 64, 100, 256, 1000, 4096};

@@ -43,6 +43,11 @@ size_t InputWindow::Ensure(size_t n) {
     const uint64_t left = uint64_t(fileSize_ - filePos_) + avail;
     if (want > left) want = static_cast<size_t>(left);
   }
+  // Nothing more to read (a window attached at or behind the end of the file).
+  if (want <= avail) {
+    eof_ = true;
+    return avail < n ? avail : n;
+  }
   if (!Reserve(want)) return avail;
   if (pos_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + pos_, avail);
@@ -50,7 +55,11 @@ size_t InputWindow::Ensure(size_t n) {
     end_ = avail;
   }
   while (end_ < n && end_ < capacity_ && !eof_) {
-    const size_t got = ReadItems(buffer_.get() + end_, 1, capacity_ - end_, file_);
+    // Not beyond the window's end: a reader of one unit reads that unit only.
+    size_t room = capacity_ - end_;
+    if (stop_ >= 0 && stop_ > filePos_ && static_cast<uint64_t>(stop_ - filePos_) < room)
+      room = static_cast<size_t>(stop_ - filePos_);
+    const size_t got = ReadItems(buffer_.get() + end_, 1, room, file_);
     if (got == 0) eof_ = true;
     end_ += got;
     filePos_ += static_cast<int64_t>(got);

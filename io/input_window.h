@@ -22,8 +22,9 @@ class InputWindow {
   size_t Ensure(size_t n);
   // Ends the window at file position `end` until ClearEnd: Ensure never
   // counts bytes at or behind it, as if the file stopped there. A reader of
-  // a unit of known size so cannot take bytes that belong to the next one.
-  // (Bytes behind the end may already be buffered: Available() counts them.)
+  // a unit of known size so cannot take bytes that belong to the next one,
+  // and the window reads no further from the file. (Bytes behind the end may
+  // already be buffered: Available() counts them.)
   void SetEnd(int64_t end) { stop_ = end; }
   void ClearEnd() { stop_ = -1; }
   // The current position.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/cholesky.h"
+#include "core/cross_correlation.h"
+#include "tools/ltp_kernels.h"
 #include "tools/ltp_gain_table.h"
 
 int LtpCandidateCount(int n, int order, int64_t rate) {
@@ -47,24 +49,27 @@ bool LtpSearch(const int32_t* e, int n, int order, int64_t rate, LtpChannelState
   if (mean == 0.0) return false;
   const double d = 5.0 * std::sqrt(mean);
   const int pad = span + 2;
-  if (st.companded.size() < static_cast<size_t>(pad + n)) st.companded.resize(pad + n);
+  const size_t size = static_cast<size_t>(pad) + static_cast<size_t>(n) + kCorrelationPad;
+  if (st.companded.size() < size) st.companded.resize(size);
   std::fill(st.companded.begin(), st.companded.begin() + pad, 0.0);
-  double* x = st.companded.data() + pad;  // x[-pad .. -1] are zero
-  for (int i = 0; i < n; ++i) {
-    const double v = static_cast<double>(e[i]);
-    x[i] = v / (std::sqrt(std::fabs(v)) / d + 1.0);
-  }
+  double* x = st.companded.data() + pad;  // x[-pad .. -1] and x[n .. n + kCorrelationPad - 1] are zero
+  LtpCompand(e, n, d, x);
+  std::fill(x + n, x + n + kCorrelationPad, 0.0);
 
   // Lag: the best c^2 / u over the candidates with c >= 0, where c is the
   // correlation at the lag and u the energy of the lagged signal. Products
-  // with the zeros before the block are left out (they add nothing).
+  // with the zeros before the block are left out (they add nothing); the
+  // correlation at lag tau is the sum of x[i] x[i - tau] over i = tau..n-1,
+  // in that order.
+  if (st.correlation.size() < static_cast<size_t>(range)) st.correlation.resize(range);
+  double* corr = st.correlation.data();
+  CrossCorrelations(x, x, n, start, range, corr);
   double energy = 0.1;
   for (int i = 0; i + start < n; ++i) energy += x[i] * x[i];
   double best = -0.1;
   int lag = start;
   for (int tau = start; tau < span; ++tau) {
-    double c = 0.0;
-    for (int i = tau; i < n; ++i) c += x[i] * x[i - tau];
+    const double c = corr[tau - start];
     const double score = c * (c / energy);
     if (score > best && c >= 0.0) {
       best = score;
@@ -77,15 +82,10 @@ bool LtpSearch(const int32_t* e, int n, int order, int64_t rate, LtpChannelState
 
   // Gains: least squares of x[i] from x[i - lag - 2 .. i - lag + 2] over
   // i = 0..n-3.
-  double A[kLtpTaps * kLtpTaps] = {};
-  double r[kLtpTaps] = {};
-  for (int i = 0; i + 2 < n; ++i) {
-    const double* t = x + i - lag - 2;
-    for (int a = 0; a < kLtpTaps; ++a) {
-      r[a] += x[i] * t[a];
-      for (int b = 0; b <= a; ++b) A[a * kLtpTaps + b] += t[a] * t[b];
-    }
-  }
+  static_assert(kLtpTaps == 5, "the gain system has five taps");
+  double A[kLtpTaps * kLtpTaps];
+  double r[kLtpTaps];
+  LtpGainSystem(x, n, lag, A, r);
   double g[kLtpTaps];
   CholeskySolve(A, r, kLtpTaps, g);
   for (int j = 0; j < kLtpTaps; ++j)

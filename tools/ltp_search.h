@@ -13,7 +13,7 @@
 // LtpStartOffset(order) .. + LtpLagRange(rate) - 1 (fewer when the block is
 // short; ties keep the smaller lag), then the five least-squares gains around
 // that lag, quantised. Fills st.ltpLagCode and st.ltpGainCode (ltpEnabled is
-// left alone) and uses st.companded as scratch.
+// left alone) and uses st.companded and st.correlation as scratch.
 //
 // Returns false, with all codes 0, when there is nothing to predict: no
 // candidate lag fits the block (n <= start offset, or the window leaves none),

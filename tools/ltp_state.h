@@ -26,7 +26,8 @@ struct LtpParams {
 // encoder's scratch grows on demand (never shrinks); the decoder leaves it
 // empty.
 struct LtpChannelState : LtpParams {
-  std::vector<double> companded;  // LtpSearch: companded residual with zeros in front
+  std::vector<double> companded;  // LtpSearch: companded residual with zeros in front and behind
+  std::vector<double> correlation;  // LtpSearch: its correlation at every candidate lag
   std::vector<int32_t> filtered;  // TryLtp: the residual after the filter
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/cross_correlation.h"
+
 #include "tools/mcc_lag.h"
 #include "tools/mcc_taps.h"
 #include "tools/mcc_weight_table.h"
@@ -37,12 +39,26 @@ void MccAddPrediction(const int32_t* master, int32_t* residual, int n, const Mcc
 }
 
 void MccApply(const MccBlock* blocks, const int32_t* master, int channels, int n, int mode,
-              int lagRange, MccEntry* trial, std::vector<int32_t>& copies) {
+              int lagRange, MccEntry* trial, MccApplyScratch& scratch) {
   const size_t len = static_cast<size_t>(n);
+  std::vector<int32_t>& copies = scratch.copies;
   if (copies.size() < len * channels) copies.resize(len * channels);
   for (int c = 0; c < channels; ++c)
     if (blocks[c].normal)
       std::copy(blocks[c].residual, blocks[c].residual + n, copies.begin() + len * c);
+  // Six-tap: the lag search's doubles, each channel followed by the zeros it
+  // reads.
+  const size_t stride = len + kCorrelationPad;
+  if (mode == kMccSixTap) {
+    if (scratch.real.size() < stride * channels) scratch.real.resize(stride * channels);
+    for (int c = 0; c < channels; ++c) {
+      if (!blocks[c].normal) continue;
+      const int32_t* x = copies.data() + len * c;
+      double* y = scratch.real.data() + stride * c;
+      for (int i = 0; i < n; ++i) y[i] = double(x[i]);
+      std::fill(y + n, y + stride, 0.0);
+    }
+  }
   for (int p = 0; p < channels; ++p) {
     MccEntry& e = trial[p];
     e = MccSelfEntry(p);
@@ -53,7 +69,7 @@ void MccApply(const MccBlock* blocks, const int32_t* master, int channels, int n
     e.master = q;
     e.mode = static_cast<int16_t>(mode);
     if (mode == kMccSixTap) {
-      e.lag = MccLag(m, s, n, lagRange);
+      e.lag = MccLagOf(scratch.real.data() + stride * q, scratch.real.data() + stride * p, n, lagRange, scratch.work);
       MccWeights6(m, s, n, e.lag, e.weights);
     } else {
       MccWeights3(m, s, n, e.weights);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/cross_correlation.h"
 #include "tools/mcc_lag.h"
 #include "tools/mcc_taps.h"
 
@@ -20,17 +21,25 @@ struct PairCost {
 
 bool Cheaper(const PairCost& a, const PairCost& b) { return a.cost < b.cost; }
 
-// Costs of predicting target t from reference k, for list A and list B.
-void Costs(const int32_t* ref, const int32_t* tgt, int n, int lagRange, double* a, double* b) {
-  const int lag = MccPairLag(ref, tgt, n, lagRange);
+// The group's residuals as doubles (exact), each followed by the zeros the
+// correlation kernel reads, and the energy of each over the whole block.
+struct GroupSignals {
+  std::vector<double> real;
+  std::vector<double> energy;
+  std::vector<double> work;
+  size_t stride = 0;
+  const double* Channel(int c) const { return real.data() + stride * static_cast<size_t>(c); }
+};
+
+// Costs of predicting target t from reference k at lag `lag`, for list A and list B.
+void Costs(const double* ref, const double* tgt, double energy, int n, int lag, double* a, double* b) {
   const MccTapRange range = MccRangeFor(n, lag);
-  double c = 0.0, e = 0.0, energy = 0.0;
+  double c = 0.0, e = 0.0;
   for (int i = range.begin; i < range.end; ++i) {
-    const double r = double(ref[i + lag]);
-    c += r * double(tgt[i]);
+    const double r = ref[i + lag];
+    c += r * tgt[i];
     e += r * r;
   }
-  for (int i = 0; i < n; ++i) energy += double(tgt[i]) * double(tgt[i]);
   const double residual = energy - c * c / e;
   *a = residual + e;
   *b = residual;
@@ -39,16 +48,41 @@ void Costs(const int32_t* ref, const int32_t* tgt, int n, int lagRange, double* 
 
 // One group of g channels starting at channel `first`.
 void AssignGroup(const MccBlock* blocks, int first, int g, int n, int lagRange, int32_t* master) {
+  GroupSignals s;
+  s.stride = static_cast<size_t>(n) + kCorrelationPad;
+  s.real.assign(s.stride * static_cast<size_t>(g), 0.0);
+  s.energy.assign(static_cast<size_t>(g), 0.0);
+  for (int c = 0; c < g; ++c) {
+    if (!blocks[first + c].normal) continue;
+    const int32_t* x = blocks[first + c].residual;
+    double* y = s.real.data() + s.stride * static_cast<size_t>(c);
+    double energy = 0.0;
+    for (int i = 0; i < n; ++i) {
+      y[i] = double(x[i]);
+      energy += y[i] * y[i];
+    }
+    s.energy[static_cast<size_t>(c)] = energy;
+  }
+  // Costs of every ordered pair (row k: reference first + k), both
+  // directions of a pair from one lag search.
+  std::vector<double> costA(static_cast<size_t>(g) * g, kUnusable), costB(static_cast<size_t>(g) * g, kUnusable);
+  for (int k = 0; k < g; ++k)
+    for (int t = k + 1; t < g; ++t) {
+      if (!blocks[first + k].normal || !blocks[first + t].normal) continue;
+      int lagKT, lagTK;
+      MccPairLags(s.Channel(k), s.Channel(t), n, lagRange, &lagKT, &lagTK, s.work);
+      const size_t kt = static_cast<size_t>(k) * g + t, tk = static_cast<size_t>(t) * g + k;
+      Costs(s.Channel(k), s.Channel(t), s.energy[t], n, lagKT, &costA[kt], &costB[kt]);
+      Costs(s.Channel(t), s.Channel(k), s.energy[k], n, lagTK, &costA[tk], &costB[tk]);
+    }
   std::vector<PairCost> listA, listB;
   listA.reserve(g * g);
   listB.reserve(g * g);
-  for (int k = first; k < first + g; ++k)
-    for (int t = first; t < first + g; ++t) {
-      double a = kUnusable, b = kUnusable;
-      if (k != t && blocks[k].normal && blocks[t].normal)
-        Costs(blocks[k].residual, blocks[t].residual, n, lagRange, &a, &b);
-      listA.push_back({a, k, t});
-      listB.push_back({b, k, t});
+  for (int k = 0; k < g; ++k)
+    for (int t = 0; t < g; ++t) {
+      const size_t kt = static_cast<size_t>(k) * g + t;
+      listA.push_back({costA[kt], first + k, first + t});
+      listB.push_back({costB[kt], first + k, first + t});
     }
   std::stable_sort(listA.begin(), listA.end(), Cheaper);
   std::stable_sort(listB.begin(), listB.end(), Cheaper);

@@ -37,7 +37,7 @@ int TryMcc(const MccBlock* blocks, int channels, int n, int groups, int lagRange
       CopyBlock(blocks[c].residual, n, scratch.saved.data() + len * c);
       CopyBlock(scratch.preMcc.data() + len * c, n, blocks[c].residual);
     }
-    MccApply(blocks, master, channels, n, mode, lagRange, scratch.trial.data(), scratch.copies);
+    MccApply(blocks, master, channels, n, mode, lagRange, scratch.trial.data(), scratch.apply);
     for (int c = 0; c < channels; ++c) {
       if (!isSlave(c)) continue;
       MccEntryList sized = lists[c];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/mcc_entry.h"
+#include "tools/mcc_filter.h"
 
 // Size in whole bytes of channel `channel`'s block as the block writer writes
 // it with the channel's current residual (blocks[channel].residual) and the
@@ -12,7 +13,8 @@ using MccBlockSize = std::function<int64_t(int channel, const MccEntryList& list
 
 // Working arrays of TryMcc, grown on demand.
 struct MccScratch {
-  std::vector<int32_t> preMcc, saved, copies;
+  std::vector<int32_t> preMcc, saved;
+  MccApplyScratch apply;
   std::vector<int32_t> master;
   std::vector<MccEntry> trial;
   std::vector<int64_t> best;

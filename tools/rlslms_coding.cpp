@@ -96,6 +96,11 @@ RlsLmsPairBlocks RlsLmsEncodePair(const int32_t* a, const int32_t* b, int32_t* r
   return out;
 }
 
+uint8_t RlsLmsPairModeAfter(const int32_t* a, const int32_t* b, int n, uint8_t before, int intResolution) {
+  if (Marked(Classify(a, n, intResolution).kind) && Marked(Classify(b, n, intResolution).kind)) return before;
+  return PairDifferenceTest(a, b, n) ? 0 : 1;
+}
+
 void RlsLmsDecodeChannel(int32_t* x, int n, RlsLmsBlockKind kind, RlsLmsChannelState& state,
                          const RlsLmsParams& params, bool reset) {
   if (reset) RlsLmsReset(state, params);

@@ -49,6 +49,11 @@ RlsLmsPairBlocks RlsLmsEncodePair(const int32_t* a, const int32_t* b, int32_t* r
                                   const RlsLmsParams& params, bool reset, uint8_t& pairMode,
                                   int intResolution);
 
+// The pair-mode flag RlsLmsEncodePair leaves after the pair a, b when it
+// finds the flag at `before`, told from the samples alone: so the flag at
+// any frame follows from the frames before, without coding them.
+uint8_t RlsLmsPairModeAfter(const int32_t* a, const int32_t* b, int n, uint8_t before, int intResolution);
+
 // Decoder, one channel, in place: x holds the parsed block (its residual, or
 // the expanded samples of a zero or constant block) and receives the samples.
 void RlsLmsDecodeChannel(int32_t* x, int n, RlsLmsBlockKind kind, RlsLmsChannelState& state,

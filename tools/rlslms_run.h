@@ -70,6 +70,13 @@ class RlsLmsEncoderRun {
   // that coding the unit again could not change it.
   bool Fallback();
 
+  // The pair-mode flag to start from (RlsLmsPairModeAfter): a run that
+  // starts at a random-access frame, apart from the frames before it, takes
+  // the flag they leave, which decides the joint bit of a pair whose blocks
+  // are both zero or constant blocks.
+  void SetPairMode(uint8_t mode) { pairMode_ = mode; }
+  uint8_t PairMode() const { return pairMode_; }
+
   const RlsLmsParams& Params() const { return params_; }
   bool FrameResets() const { return reset_; }
   uint8_t ExtensionFlags() const { return flags_; }

@@ -111,8 +111,6 @@ TEST(HeaderReader, RefusesInvalidStreams) {
       {"header kept outside", [](StreamHeader& h) { h.headerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"trailer kept outside", [](StreamHeader& h) { h.trailerSize = kKeptOutside; }, {0, 0, 0, 0}},
       {"no CRC bytes", [](StreamHeader&) {}, {0, 0}},
-      {"LTP", [](StreamHeader& h) { h.ltp = true; }, {0, 0, 0, 0}},
-      {"MCC", [](StreamHeader& h) { h.mcCoding = true; }, {0, 0, 0, 0}},
       {"RLS-LMS with MCC", [](StreamHeader& h) { h.rlsLms = true; h.mcCoding = true; }, {0, 0, 0, 0}},
       {"float samples that are not 32-bit words", [](StreamHeader& h) { h.floating = true; h.resolution = 24; },
        {0, 0, 0, 0}},

@@ -106,6 +106,28 @@ TEST(EncodingOptions, MultiChannelGroups) {
   EXPECT_TRUE(s.mccOnly);
 }
 
+// -t with -i is refused only where the two methods mode would be on: -t has
+// groups for the channel count, and neither -s nor -z overrides it.
+TEST(EncodingOptions, TwoMethodsWithoutJointStereo) {
+  const struct {
+    int channels;
+    ArgList args;
+    bool refused;
+  } cases[] = {
+      {6, {"-t2", "-i"}, true},  {2, {"-i", "-t1"}, true},  {3, {"-t3", "-i"}, true},
+      {6, {"-t2"}, false},       {6, {"-t4", "-i"}, false},  // -t ignored: 4 does not divide 6
+      {6, {"-t2", "-i", "-s3"}, false}, {6, {"-t2", "-i", "-s4"}, false},  // -s overrides
+      {6, {"-t2", "-i", "-z1"}, false},  // RLS-LMS takes precedence
+      {1, {"-t1", "-i"}, false}, {2, {"-s2", "-i"}, false}, {2, {"-i"}, false},
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.channels, 44100);
+    std::string what = std::to_string(c.channels) + " channels:";
+    for (const auto& a : c.args) what += " " + a;
+    EXPECT_EQ(TwoMethodsWithoutJointStereo(f.Apply(c.args)), c.refused) << what;
+  }
+}
+
 // With -z, RLS-LMS takes precedence: -s is ignored altogether, so it does
 // not switch joint stereo off (the header step drops -t's groups).
 TEST(EncodingOptions, RlsLmsIgnoresMultiChannelOptions) {

@@ -16,6 +16,7 @@
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
 #include "core/crc32.h"
+#include "core/cross_correlation.h"
 #include "core/fft.h"
 #include "core/fft_ref.h"
 #include "core/levinson.h"
@@ -44,7 +45,7 @@ std::vector<double> Block(std::mt19937& rng, int n) {
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
@@ -248,6 +249,38 @@ TEST_P(KernelVariant, Crc32MatchesTheByteTable) {
       ASSERT_EQ(UpdateCrc(n, start, data.data() + offset), UpdateCrcRef(n, start, data.data() + offset))
           << "offset " << offset << ", " << n << " bytes";
     }
+}
+
+// The lag searches' correlations: every lag's sum in the order of the plain
+// loop, so the bits agree exactly, for any run of lags (blocks, their tails,
+// lags at and past the end).
+TEST_P(KernelVariant, CrossCorrelationsAreTheBitsOfTheirReference) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> small(-1.0, 1.0);
+  std::uniform_int_distribution<int32_t> wide(INT32_MIN, INT32_MAX);
+  for (int round = 0; round < 300; ++round) {
+    const int n = round < 250 ? static_cast<int>(rng() % 90) : 1000 + static_cast<int>(rng() % 5000);
+    const int first = static_cast<int>(rng() % (n + 6));
+    const int count = static_cast<int>(rng() % 80);
+    const bool integers = round % 3 == 0;  // residuals as the MCC search takes them
+    std::vector<double> a(n), b(n + kCorrelationPad, 0.0);
+    for (int i = 0; i < n; ++i) {
+      a[i] = integers ? wide(rng) : small(rng) * 3000;
+      b[i] = integers ? wide(rng) : small(rng) * 3000;
+    }
+    std::vector<double> want(count), got(count), portable(count);
+    CrossCorrelationsRef(a.data(), b.data(), n, first, count, want.data());
+    {
+      IsaScope scope(Mask());
+      CrossCorrelations(a.data(), b.data(), n, first, count, got.data());
+    }
+    {
+      IsaScope scope(0);
+      CrossCorrelations(a.data(), b.data(), n, first, count, portable.data());
+    }
+    ASSERT_TRUE(SameBits(got, want)) << "n " << n << " first " << first << " count " << count;
+    ASSERT_TRUE(SameBits(portable, want)) << "portable, n " << n << " first " << first << " count " << count;
+  }
 }
 
 TEST_P(KernelVariant, BgmcMatchesItsReference) {

@@ -8,7 +8,7 @@ argument and takes from here:
 - temporary folders: WorkDir (also TMPDIR of the runs), temp_dir();
 - input files: pcm_frames(), write_wav(), make_file() (pcm_gen files with the
   raw options they need), read(); float_stream_with_broken_mlz();
-- round trips: round_trip(), run_cases();
+- round trips: round_trip(), run_cases(), THREADS (the -j values compared with -j1);
 - results: Checker, finish(), skip() (reported to CTest as skipped, exit code
   SKIP_RETURN_CODE, when a package the test needs is missing).
 """
@@ -43,10 +43,12 @@ def binary():
 
 
 def is_sanitized(path=None):
-    """True for an AddressSanitizer build (its runtime linked in or imported)."""
+    """True for an AddressSanitizer or ThreadSanitizer build (its runtime linked
+    in or imported): such a binary reserves far more address space and memory
+    than the limits some tests set."""
     with open(path or binary(), "rb") as f:
         data = f.read()
-    return b"__asan_" in data or b"AddressSanitizer" in data
+    return any(mark in data for mark in (b"__asan_", b"AddressSanitizer", b"__tsan_", b"ThreadSanitizer"))
 
 
 # Runs.
@@ -206,40 +208,72 @@ def float_stream_with_broken_mlz(w):
 
 # Round trips.
 
-def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=(), ext=".als"):
+# Thread counts (-j#) whose output a round trip compares with that of -j1:
+# 2, 3 and the number of cores.
+THREADS = tuple(sorted({2, 3, os.cpu_count() or 2}))
+
+
+def round_trip(binpath, src, opts, workdir, tag, extra_input_opts=(), ext=".als", threads=()):
     """Compresses src with opts (into an MP4 file with ext ".mp4") and restores it;
-    returns None on success or a failure text."""
+    returns None on success or a failure text. With `threads` (-j values) the
+    run itself is made with -j1, and for every value the stream of -j# must
+    equal it byte for byte and its decoding with -j# must restore src too."""
     als = os.path.join(workdir, tag + ext)
     back = os.path.join(workdir, tag + ".out")
-    cmd = [binpath] + list(opts) + list(extra_input_opts) + [src, als]
-    p = subprocess.run(cmd, capture_output=True, timeout=600)
-    if p.returncode != 0:
-        return "encode %s: exit %d %s" % (" ".join(cmd[1:]), p.returncode, p.stderr.decode(errors="replace").strip())
-    cmd2 = [binpath, "-x", als, back]
-    p = subprocess.run(cmd2, capture_output=True, timeout=600)
-    if p.returncode != 0:
-        return "decode of %s: exit %d %s" % (" ".join(cmd[1:]), p.returncode,
-                                             p.stderr.decode(errors="replace").strip())
-    with open(src, "rb") as a, open(back, "rb") as b:
-        same = a.read() == b.read()
-    if not same:
-        return "restored file differs: %s" % " ".join(cmd[1:])
+    first = ["-j1"] if threads else []
+
+    def compress(target, more):
+        cmd = [binpath] + list(opts) + list(extra_input_opts) + more + [src, target]
+        p = subprocess.run(cmd, capture_output=True, timeout=600)
+        if p.returncode != 0:
+            return "encode %s: exit %d %s" % (" ".join(cmd[1:]), p.returncode,
+                                              p.stderr.decode(errors="replace").strip())
+        return None
+
+    def restore(stream, target, more):
+        p = subprocess.run([binpath, "-x"] + more + [stream, target], capture_output=True, timeout=600)
+        if p.returncode != 0:
+            return "decode%s of %s: exit %d %s" % ("".join(" " + m for m in more), " ".join(opts),
+                                                   p.returncode, p.stderr.decode(errors="replace").strip())
+        with open(src, "rb") as a, open(target, "rb") as b:
+            if a.read() != b.read():
+                return "restored file%s differs: %s" % ("".join(" " + m for m in more), " ".join(opts))
+        return None
+
+    err = compress(als, first) or restore(als, back, first)
+    if err:
+        return err
+    for n in threads:
+        more = ["-j%d" % n]
+        other = os.path.join(workdir, "%s-j%d%s" % (tag, n, ext))
+        err = compress(other, more)
+        if err:
+            return err
+        if read(other) != read(als):
+            return "stream of -j%d differs from that of -j1: %s" % (n, " ".join(opts))
+        os.remove(other)
+        err = restore(als, back, more)
+        if err:
+            return err
     os.remove(als)
     os.remove(back)
     return None
 
 
-def run_cases(cases, title):
+def run_cases(cases, title, threads=()):
     """cases: list of (tag, src, opts, input_opts) or (tag, src, opts, input_opts, ext), ext
     ".mp4" for a round trip through an MP4 file. Runs them in parallel and prints a summary
-    in which every failure names its case. Returns the process exit status."""
+    in which every failure names its case. With `threads` (-j values, e.g. THREADS) every
+    case also compares those thread counts with -j1 (round_trip). Returns the process
+    exit status."""
     binpath = binary()
     workdir = tempfile.mkdtemp(prefix="orvane20-rt-")
     failures = []
     try:
         jobs = min(16, (os.cpu_count() or 2) * 2)
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            futs = {pool.submit(round_trip, binpath, case[1], case[2], workdir, case[0], case[3], *case[4:]): case[0]
+            futs = {pool.submit(round_trip, binpath, case[1], case[2], workdir, case[0], case[3],
+                                case[4] if len(case) > 4 else ".als", threads): case[0]
                     for case in cases}
             for fut in concurrent.futures.as_completed(futs):
                 err = fut.result()

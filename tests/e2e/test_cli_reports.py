@@ -76,8 +76,8 @@ def main():
                  "\n  Random Access : %s"
                  "\n  BGMC Coding   : %s"
                  "\n  Joint Stereo  : yes"
-                 "\n  MCC enabled   : no"
-                 "\n  LTP enabled   : no\n")
+                 "\n  MCC enabled   : %s"
+                 "\n  LTP enabled   : %s\n")
         fmt = ("\nFormat Properties"
                "\n  Orig. Format  : WAVE"
                "\n  Byte Order    : LSB first"
@@ -85,14 +85,14 @@ def main():
                "\n  Trailer Size  : 0 bytes\n")
         rc, out, err = w.run(["-x", "-I", "a.als"])
         want = ("\nInfo on a.als\n" + audio_block(2, 16, 44100, 441000) +
-                codec % (2048, 0, "10", "no (0 frames)", "no") + fmt)
+                codec % (2048, 0, "10", "no (0 frames)", "no", "no", "no") + fmt)
         c.equal((rc, out.decode(), err), (0, want, b""), "stream report")
         c.check(not os.path.exists(w.file("a.wav.out")), "nothing written")
 
         # A verbose decoding: report, file lines, progress, CRC status.
         rc, out, err = w.run(["-x", "-v", "a.als", "b.wav"])
         body, _ = split_timing(out.decode())
-        want = (audio_block(2, 16, 44100, 441000) + codec % (2048, 0, "10", "no (0 frames)", "no") + fmt +
+        want = (audio_block(2, 16, 44100, 441000) + codec % (2048, 0, "10", "no (0 frames)", "no", "no", "no") + fmt +
                 "\nALS file: a.als\nPCM file: b.wav\n\nDecoding...   0%" + PROGRESS_216 +
                 " done\n\nCRC status: ok\n")
         c.equal((rc, body, err), (0, want, b""), "verbose decoding output")
@@ -103,8 +103,15 @@ def main():
         rc, _, _ = w.run(["-7", "-r4", "s.wav", "s7.als"])
         rc2, out, _ = w.run(["-x", "-I", "s7.als"])
         want = ("\nInfo on s7.als\n" + audio_block(2, 16, 44100, 50000) +
-                codec % (17408, 5, "1023 (max)", "yes (1 frames)", "yes") + fmt)
+                codec % (17408, 5, "1023 (max)", "yes (1 frames)", "yes", "no", "no") + fmt)
         c.equal((rc, rc2, out.decode()), (0, 0, want), "-7 -r4 stream report")
+        # The tools show in the stream report: -p, -t# (joint stereo kept).
+        for opts, mcc, ltp in ((["-p"], "no", "yes"), (["-t2"], "yes", "no"), (["-p", "-t1"], "yes", "yes")):
+            rc, _, _ = w.run(opts + ["s.wav", "tools.als"])
+            rc2, out, _ = w.run(["-x", "-I", "tools.als"])
+            want = ("\nInfo on tools.als\n" + audio_block(2, 16, 44100, 50000) +
+                    codec % (2048, 0, "10", "no (0 frames)", "no", mcc, ltp) + fmt)
+            c.equal((rc, rc2, out.decode()), (0, 0, want), "stream report of %r" % opts)
         rc, _, _ = w.run(["-e", "s.wav", "se.als"])
         rc2, out, _ = w.run(["-x", "-v", "se.als", "se.wav"])
         c.check(rc == 0 and rc2 == 0 and "\n\nCRC status: n/a\n" in out.decode(), "no CRC: n/a")

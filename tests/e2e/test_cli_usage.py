@@ -91,6 +91,19 @@ def main():
             rc, _, err = w.run(args)
             c.equal((rc, err), (1, b"\nInvalid -f option.\n"), "invalid -f %r" % args)
         c.check(not os.path.exists(w.file("f.als")), "no output after a bad -f")
+
+        # -t with -i is refused where the two methods mode would be on; -s
+        # (which overrides -t) and a -t that does not fit the channels are not.
+        write_wav(w.file("t.wav"), channels=4, frames=3000)
+        for args in (["-t2", "-i"], ["-i", "-t4"], ["-v", "-t1", "-i"]):
+            rc, out, err = w.run(args + ["t.wav", "t.als"])
+            c.equal((rc, err), (1, b"\n-t cannot be combined with -i: the two methods mode chooses between joint"
+                                   b" stereo and\nmulti-channel coding in every frame (use -s# for multi-channel"
+                                   b" coding alone).\n"), "-t with -i %r" % args)
+            c.check(not os.path.exists(w.file("t.als")), "no output for %r" % args)
+        for args in (["-t2", "-i", "-s2"], ["-t3", "-i"], ["-t2"]):
+            rc, _, err = w.run(args + ["t.wav", "t.als"])
+            c.equal((rc, err), (0, b""), "accepted: %r" % args)
         c.equal(w.leftover_temp_files(), [], "no temporary files left")
     c.done()
 

@@ -20,6 +20,10 @@
 6. Truncation is never reported as "disk full?"; a reader closing the pipe
    gets a message of its own. (A memory failure is checked by
    test_hostile_headers.py.)
+7. Multi-channel data the decoder cannot undo (channels that are each
+   other's masters, a cycle beside a channel of its own, a master beyond the
+   channels): "Invalid bit stream!", exit 1, nothing written, and -d keeps
+   the stream.
 
 Usage: test_damaged_streams.py <path-to-orvane20>
 """
@@ -220,6 +224,46 @@ def closed_pipe(c, w):
     c.equal(w.leftover_temp_files(), [], "closed pipe: spool removed")
 
 
+def bits_to_bytes(bits):
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+def entry_list(master, width):
+    """The list of one three-tap entry with weights 0 (0 bit, master, six-tap
+    flag 0, the weights' signed Rice codes: 0 with k 1, 2 with k 2, 0 with k 1),
+    closed by a 1 bit."""
+    if master is None:
+        return "1"
+    return "0" + format(master, "0%db" % width) + "0" + "01" + "1010" + "01" + "1"
+
+
+def refused_multichannel(c, w):
+    # Silence coded with -s: every block is a zero block (0x00) and its empty
+    # list (0x80), so the frames are easy to find and to replace.
+    for channels, masters in ((2, (1, 0)), (3, (None, 2, 1)), (3, (None, 3, None))):
+        label = "%d channels, masters %r" % (channels, masters)
+        frames = 3
+        pcm_gen.write_file(w.file("z.wav"), frames=256 * frames, channels=channels, signal="silence")
+        stream = encode(w, ["-s1", "-n256", "z.wav", "z.als"])
+        frame = b"\x00\x80" * channels
+        start = len(stream) - frames * len(frame)
+        c.equal(stream[start:], frame * frames, label + ": frames of zero blocks")
+        width = max(channels - 1, 1).bit_length()
+        bad = b"".join(b"\x00" + bits_to_bytes(entry_list(m, width)) for m in masters)
+        write(w.file("mc.als"), stream[:start] + frame + bad + frame)
+        for output in ("mc.wav", "-"):
+            check_refused(c, w, label + " to " + output, ["-x", "-d", "mc.als", output], output, 1,
+                          b"\nInvalid bit stream!\n")
+        c.check(os.path.exists(w.file("mc.als")), label + ": -d kept the stream")
+        # The same entries where they are allowed: channel 0 its own master.
+        good = [None] + [0] * (channels - 1)
+        write(w.file("ok.als"), stream[:start] + frame +
+              b"".join(b"\x00" + bits_to_bytes(entry_list(m, width)) for m in good) + frame)
+        rc, _, err = w.run(["-x", "ok.als", "ok.wav"])
+        c.check(rc == 0 and read(w.file("ok.wav")) == read(w.file("z.wav")), label + ": valid entries %r" % err)
+
+
 def main():
     c = Checker()
     with WorkDir() as w:
@@ -228,6 +272,7 @@ def main():
         raised_channel_count(c, w)
         stored_header_damage(c, w)
         closed_pipe(c, w)
+        refused_multichannel(c, w)
     c.done()
 
 

@@ -66,13 +66,14 @@ FILES = [
     ("float_empty.wav", dict(frames=0, floating=True, channels=2, signal="music", trailer=9)),
 ]
 
-OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"],
+OPTION_SETS = [[], ["-g3", "-a"], ["-b", "-g5", "-r-1"], ["-7"], ["-p", "-t2", "-g3", "-r-1"], ["-s2", "-p", "-b"],
                ["-z1"], ["-z2", "-r-1"], ["-z3", "-p", "-b"], ["-z4", "-r5", "-p"]]
 # Through an MP4 file: without random access (one sample), with the unit
 # sizes in front of the units (-u0) or in the header table (-u1), with the
-# 'oafi' record, and the strongest preset. Wave64 and RF64 files always get
+# 'oafi' record, the strongest preset, and the tools. Wave64 and RF64 files always get
 # the 'oafi' record.
-MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"], ["-z2", "-r5"]]
+MP4_OPTION_SETS = [[], ["-r5"], ["-r-1", "-u1"], ["-OAFI"], ["-OAFI", "-r2", "-u1"], ["-7"], ["-p", "-t2", "-r5"],
+                   ["-z2", "-r5"]]
 # An MP4 track cannot hold a stream without samples (its tables need one).
 NOT_IN_MP4 = {"empty.wav", "float_empty.wav"}
 

@@ -1,6 +1,11 @@
 """Every option set that changes the stream restores byte for byte, with Rice
-codes and again with BGMC (-b), on a few representative files; and every -f
-mode on float files."""
+codes and again with BGMC (-b), each also with long-term prediction (-p), on
+a few representative files; multi-channel coding (-s#, -t#) on files of 2 to
+8 channels, with groups that divide the channel count and groups that do
+not, crossed with block switching, -p, -b, random access (each -u) and the
+preset; and every -f mode on float files. Each with -j1 and again with 2, 3
+and all cores: the same stream, and its decoding with each restores the file
+too."""
 import shutil
 import sys
 import tempfile
@@ -30,6 +35,23 @@ FILES = [
     ("bits20.wav", dict(frames=20000, rate=44100, bits=20, channels=2, signal="music")),
     ("noise8.wav", dict(frames=9000, rate=8000, bits=8, channels=1, signal="noise")),
 ]
+# Files for multi-channel coding, and what is crossed with each -s# and -t#.
+MULTICHANNEL = [
+    ("mc2.wav", dict(frames=8000, rate=44100, bits=16, channels=2, signal="music")),
+    ("mc3.wav", dict(frames=8000, rate=48000, bits=24, channels=3, signal="music")),
+    ("mc4.wav", dict(frames=8000, rate=96000, bits=16, channels=4, signal="music")),
+    ("mc6.wav", dict(frames=6000, rate=48000, bits=24, channels=6, signal="music", trailer=3)),
+    ("mc8.wav", dict(frames=5000, rate=192000, bits=16, channels=8, signal="music")),
+]
+MC_EXTRAS = [[], ["-g3", "-a", "-p"], ["-r1", "-u0"], ["-r1", "-u1", "-b"], ["-r-1", "-u2", "-g2", "-p"]]
+MC_PRESETS = [["-7", "-p", "-t2"], ["-7", "-s2"], ["-7", "-p", "-t1", "-r2", "-u1"]]
+
+
+def group_values(channels):
+    """-s#/-t# values: dividing the channel count, not dividing it, above it."""
+    return sorted({1, 2, 3, 4, channels, channels + 1})
+
+
 # Float files: every -f mode (6 and 7 with a gain: the generator's, a
 # decimal one and a negative one), each plainly, with random access (units of
 # several frames, and every frame), and with -7.
@@ -58,18 +80,28 @@ def main():
             for i, opts in enumerate(OPTION_SETS):
                 cases.append(("%s-r%d" % (name, i), path, opts, inopts))
                 cases.append(("%s-b%d" % (name, i), path, ["-b"] + opts, inopts))
+                cases.append(("%s-pr%d" % (name, i), path, ["-p"] + opts, inopts))
+                cases.append(("%s-pb%d" % (name, i), path, ["-p", "-b"] + opts, inopts))
             for i, opts in enumerate(PRESETS):
                 cases.append(("%s-p%d" % (name, i), path, opts, inopts))
+        for name, kwargs in MULTICHANNEL:
+            path, info, inopts = rs.make_file(tmp, name, **kwargs)
+            for v in group_values(info["channels"]):
+                for mode in ("-s", "-t"):
+                    for i, opts in enumerate(MC_EXTRAS):
+                        cases.append(("%s%s%d-%d" % (name, mode, v, i), path, ["%s%d" % (mode, v)] + opts, inopts))
+            for i, opts in enumerate(MC_PRESETS):
+                cases.append(("%s-mp%d" % (name, i), path, opts, inopts))
         for name, kwargs, mopts in REARRANGE:
             path, _, inopts = rs.make_file(tmp, name, **kwargs)
-            for i, opts in enumerate([[], ["-g3", "-a"], ["-b", "-r-1"], ["-7"]]):
+            for i, opts in enumerate([[], ["-g3", "-a"], ["-b", "-r-1"], ["-7"], ["-s2", "-p"], ["-t3", "-g2"]]):
                 cases.append(("%s-%d" % (name, i), path, mopts + opts, inopts))
         for name, kwargs, more in FLOAT_FILES:
             path, _, inopts = rs.make_file(tmp, name, **kwargs)
             for i, mode in enumerate(FLOAT_MODES):
                 for j, opts in enumerate(FLOAT_VARIANTS):
                     cases.append(("%s-f%d-%d" % (name, i, j), path, mode + opts + more, inopts))
-        return rs.run_cases(cases, "round trips of option sets")
+        return rs.run_cases(cases, "round trips of option sets", rs.THREADS)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -3,185 +3,21 @@
 // change the syntax.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "als/frame_setup.h"
 #include "frame/block_info.h"
 #include "frame/block_syntax.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
-#include "frame/frame_job.h"
-#include "io/audio_file.h"
-#include "io/input_window.h"
 #include "tools/rlslms_tables.h"
+
+#include "frame_codec_support.h"
 
 namespace {
 
-// kWhite: full-scale uniform noise, which no predictor codes below the raw
-// size; kWhiteFirst: channel 0 white, the others music.
-enum Signal { kNoise, kMusic, kSilence, kDc, kSquare, kTwins, kLowBits, kWhite, kWhiteFirst };
-
-int32_t Clip(double v, int bits) {
-  const double hi = std::ldexp(1.0, bits - 1) - 1, lo = -std::ldexp(1.0, bits - 1);
-  return static_cast<int32_t>(std::llround(std::min(hi, std::max(lo, v))));
-}
-
-std::vector<std::vector<int32_t>> MakeSignal(Signal sig, int channels, int64_t samples, int bits,
-                                             uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  std::uniform_real_distribution<double> white(-1.0, 1.0);
-  std::vector<std::vector<int32_t>> x(channels, std::vector<int32_t>(samples));
-  const double full = std::ldexp(1.0, bits - 1);
-  for (int c = 0; c < channels; ++c) {
-    for (int64_t i = 0; i < samples; ++i) {
-      double v = 0;
-      const Signal own = sig == kWhiteFirst ? (c == 0 ? kWhite : kMusic) : sig;
-      switch (own) {
-        case kNoise: v = noise(rng) * full / 4; break;
-        case kWhite:
-        case kWhiteFirst: v = white(rng) * full; break;
-        case kMusic:
-          v = full * (0.3 * std::sin(i * 0.01 * (c + 1)) + 0.2 * std::sin(i * 0.173 + c) +
-                      0.01 * noise(rng));
-          break;
-        case kSilence: v = 0; break;
-        case kDc: v = full / 3; break;
-        case kSquare: v = ((i / 50) % 2) ? full - 1 : -full; break;
-        case kTwins: v = full * 0.4 * std::sin(i * 0.02) + (c == 0 ? 0 : 0); break;
-        case kLowBits: v = std::ldexp(std::round(noise(rng) * 200), 4); break;
-      }
-      x[c][i] = Clip(v, bits);
-    }
-  }
-  return x;
-}
-
-struct Setup {
-  const char* name;
-  int channels, bits, frameLength, level, order;
-  bool adaptive, bgmc, lsb, joint;
-  int raDistance;
-  Signal signal;
-  int64_t samples;
-  int rlsMode = 0;  // -z mode, 0 = off
-  bool ltp = false;
-  int32_t rate = 44100;
-};
-
-// Coded frames in a temporary file, read through an InputWindow as the
-// decoder reads a stream.
-class StreamFile {
- public:
-  StreamFile(const std::string& name, const std::vector<uint8_t>& bytes) : path_(::testing::TempDir() + name) {
-    FILE* fp = std::fopen(path_.c_str(), "wb");
-    if (!fp) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::fclose(fp);
-    if (OpenAudioFileForReading(path_.c_str(), &file_) == 0) window_.Attach(file_);
-  }
-  ~StreamFile() {
-    if (file_) CloseAudioFile(file_);
-    std::remove(path_.c_str());
-  }
-  bool Opened() const { return file_ != nullptr; }
-  InputWindow& Window() { return window_; }
-
- private:
-  std::string path_;
-  AudioFile* file_ = nullptr;
-  InputWindow window_;
-};
-
-// The stream header an encoder would write for the setup; both coders take
-// their configuration from it as the codec objects do.
-StreamHeader HeaderFor(const Setup& t) {
-  StreamHeader h;
-  h.sampFreq = static_cast<uint32_t>(t.rate);
-  h.channels = static_cast<uint32_t>(t.channels);
-  h.resolution = t.bits <= 8 ? 8 : t.bits <= 16 ? 16 : t.bits <= 24 ? 24 : 32;
-  h.frameLength = static_cast<uint32_t>(t.frameLength);
-  h.randomAccess = static_cast<uint8_t>(t.raDistance);
-  h.maxOrder = static_cast<uint16_t>(t.order);
-  h.adaptOrder = t.adaptive && t.order > 0;
-  h.bgmc = t.bgmc;
-  h.jointStereo = t.joint;
-  h.bsLevel = t.level;
-  h.rlsLms = t.rlsMode != 0;
-  h.ltp = t.ltp;
-  return h;
-}
-
-EncoderOptions OptionsFor(const Setup& t) {
-  EncoderOptions options;
-  options.lsbCheck = t.lsb;
-  options.rlsLmsMode = t.rlsMode;
-  return options;
-}
-
-// The setup's frames as the encoder's read stage makes them: each job with
-// its samples and the history of the frames before (and fresh carried state).
-std::vector<FrameJob> ReadJobs(const FrameConfig& cfg, const Setup& t, const std::vector<std::vector<int32_t>>& x) {
-  std::vector<FrameJob> jobs;
-  SampleHistory history;
-  EXPECT_TRUE(history.Allocate(cfg));
-  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
-  for (int64_t f = 0; f < frames; ++f) {
-    jobs.emplace_back();
-    FrameJob& job = jobs.back();
-    EXPECT_TRUE(job.Allocate(cfg, OptionsFor(t)));
-    job.index = f;
-    job.n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
-    job.raFrame = t.raDistance && f % t.raDistance == 0;
-    history.CopyTo(job);
-    for (int c = 0; c < t.channels; ++c)
-      std::copy(x[c].begin() + f * t.frameLength, x[c].begin() + f * t.frameLength + job.n, job.Channel(c));
-    history.TakeFrom(job);
-  }
-  return jobs;
-}
-
-// The frames coded one after the other, each job taking over the state the
-// one before carried; the stream they make.
-std::vector<uint8_t> CodeInOrder(const FrameConfig& cfg, const Setup& t, std::vector<FrameJob>& jobs) {
-  FrameEncoder enc;
-  EXPECT_TRUE(enc.Init(cfg, OptionsFor(t)));
-  std::vector<uint8_t> stream;
-  for (size_t f = 0; f < jobs.size(); ++f) {
-    if (f > 0) jobs[f].TakeCarriedState(jobs[f - 1]);
-    EXPECT_EQ(enc.Code(jobs[f]), 0) << t.name << " frame " << f;
-    stream.insert(stream.end(), jobs[f].bytes.begin(), jobs[f].bytes.end());
-  }
-  return stream;
-}
-
-// Decodes the stream frame by frame and compares every sample with x.
-void ExpectDecodes(const FrameConfig& cfg, const Setup& t, const std::vector<uint8_t>& stream,
-                   const std::vector<std::vector<int32_t>>& x) {
-  const int64_t frames = (t.samples + t.frameLength - 1) / t.frameLength;
-  StreamFile file(std::string("frame_codec_") + t.name + (t.rlsMode ? "_z" : "") + ".bin", stream);
-  ASSERT_TRUE(file.Opened());
-  InputWindow& win = file.Window();
-  FrameDecoder dec;
-  ASSERT_TRUE(dec.Init(cfg));
-  for (int64_t f = 0; f < frames; ++f) {
-    const int n = static_cast<int>(std::min<int64_t>(t.frameLength, t.samples - f * t.frameLength));
-    const bool ra = t.raDistance && f % t.raDistance == 0;
-    ASSERT_EQ(dec.DecodeFrame(win, n, ra), 0);
-    for (int c = 0; c < t.channels; ++c) {
-      const int32_t* y = dec.ChannelData(c);
-      for (int i = 0; i < n; ++i)
-        ASSERT_EQ(y[i], x[c][f * t.frameLength + i])
-            << t.name << " frame " << f << " channel " << c << " sample " << i;
-    }
-  }
-  EXPECT_EQ(win.Tell(), static_cast<int64_t>(stream.size())) << t.name << ": decoder ended elsewhere";
-}
+using namespace frame_test;
 
 void RoundTrip(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
@@ -195,8 +31,7 @@ void RoundTrip(const Setup& t) {
 // gives the bytes of coding them one after the other.
 void JobsAreIndependent(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
-  EncoderOptions options;
-  options.lsbCheck = t.lsb;
+  const EncoderOptions options = OptionsFor(t);
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 99);
   std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
   std::vector<std::vector<uint8_t>> inOrder;
@@ -266,6 +101,32 @@ const Setup kSetups[] = {
     {"bgmc",            2, 16, 4096, 3, 10, true,  true,  false, true,  0, kMusic,   20000},
     {"bgmc24ra",        2, 24, 4096, 5, 30, true,  true,  true,  true,  2, kNoise,   20000},
     {"bgmc8",           1,  8, 1024, 1, 10, false, true,  false, true,  0, kSquare,  5000},
+    // Long-term prediction (ltp), multi-channel coding in groups (joint:
+    // the two methods mode), both, at the rates that widen their fields.
+    // name            ch bits  N0   g  ord  adapt  bgmc   lsb    joint  ra sig          samples z ltp  rate   groups
+    {"ltp",             2, 16, 4096, 3, 10, false, false, false, true,  0, kPeriodic,   20000, 0, true},
+    {"ltp_ra_bgmc",     2, 24, 2048, 2, 20, true,  true,  false, true,  2, kPeriodic,   9000,  0, true},
+    {"ltp_lsb_96k",     1, 24, 4096, 1, 10, true,  false, true,  true,  0, kLowBits,    9000,  0, true, 96000},
+    {"ltp_o2_192k",     2, 16, 4096, 0,  2, false, false, false, true,  1, kPeriodic,   9000,  0, true, 192000},
+    {"ltp_o0",          1, 16, 1024, 1,  0, false, false, false, true,  0, kPeriodic,   3000,  0, true},
+    {"mcc2",            2, 16, 2048, 2, 10, false, false, false, false, 0, kCorrelated, 9000,  0, false, 44100, 1},
+    {"two_methods2",    2, 16, 2048, 2, 10, false, false, false, true,  0, kCorrelated, 9000,  0, false, 44100, 1},
+    {"two_methods3",    3, 16, 1024, 1, 10, true,  false, false, true,  3, kMusic,      5000,  0, false, 44100, 1},
+    {"mcc4_groups2",    4, 24, 2048, 3, 20, true,  true,  false, false, 1, kCorrelated, 9000,  0, true, 44100, 2},
+    {"mcc6_groups2",    6, 24, 2048, 4, 20, true,  false, false, false, 0, kCorrelated, 9000,  0, true, 44100, 2},
+    {"two_methods6",    6, 16, 2048, 2, 10, false, false, false, true,  2, kCorrelated, 9000,  0, true, 44100, 3},
+    {"two_methods8",    8, 16, 1024, 3, 10, true,  true,  false, true,  1, kCorrelated, 5000,  0, true, 44100, 1},
+    {"mcc8_groups4",    8, 16, 1024, 5, 10, true,  false, false, false, 0, kCorrelated, 5000,  0, false, 44100, 4},
+    {"mcc_96k",         3, 24, 4096, 2, 10, false, false, false, false, 0, kCorrelated, 9000,  0, true, 96000, 1},
+    {"mcc_192k",        2, 24, 4096, 1, 10, false, false, false, true,  0, kCorrelated, 9000,  0, true, 192000, 1},
+    {"mcc_silence",     3, 16, 2048, 3, 10, false, false, false, true,  0, kSilence,    5000,  0, true, 44100, 1},
+    {"mcc_dc",          4, 16, 2048, 3, 10, false, false, false, false, 0, kDc,         5000,  0, true, 44100, 2},
+    {"mcc_full32",      2, 32, 512,  0, 10, false, false, false, true,  0, kSquare,     3000,  0, true, 44100, 1},
+    {"mcc_noise32",     3, 32, 1024, 2, 12, true,  false, false, false, 0, kNoise,      3000,  0, true, 44100, 1},
+    {"mcc_lsb",         2, 24, 2048, 2, 10, true,  false, true,  true,  0, kLowBits,    6000,  0, true, 44100, 1},
+    {"mcc_order0",      2, 16, 1024, 0,  0, false, false, false, false, 0, kCorrelated, 3000,  0, true, 44100, 1},
+    {"mcc_one_sample",  2, 16, 2048, 5, 10, true,  false, false, true,  1, kCorrelated, 1,     0, true, 44100, 1},
+    {"mcc_n32",         3, 16, 32,   0, 10, false, false, false, true,  2, kCorrelated, 1000,  0, true, 44100, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
@@ -349,9 +210,11 @@ std::vector<std::vector<BlockSummary>> WalkBlocks(const FrameConfig& cfg, const 
     frames.emplace_back();
     for (int c = 0; c < t.channels; ++c) {
       bool overrun = false;
+      BlockFault fault = BlockFault::kNone;
       pos += ParseBlock(cfg, stream.data() + pos, stream.size() - pos, n, t.raDistance && f % t.raDistance == 0,
-                        info, overrun);
+                        info, overrun, fault);
       EXPECT_FALSE(overrun);
+      EXPECT_EQ(fault, BlockFault::kNone);
       frames.back().push_back({info.rlsLms.extensionPresent ? info.rlsLms.extensionFlags : uint8_t{0},
                                info.blockType == kBlockNormal && info.ltp.ltpEnabled != 0, info.rlsLmsParams});
     }
@@ -365,7 +228,7 @@ std::vector<std::vector<BlockSummary>> WalkBlocks(const FrameConfig& cfg, const 
 // and the next frame resets and sends the table's set again, as a
 // random-access frame does; the frame after that sends nothing.
 TEST(RlsLmsFrames, FallbackResendsTheSetInTheNextFrame) {
-  const ::Setup t = {"fallback", 3, 16, 2048, 0, 10, false, false, false, true, 0, kMusic, 4 * 2048, 2, true};
+  const frame_test::Setup t = {"fallback", 3, 16, 2048, 0, 10, false, false, false, true, 0, kMusic, 4 * 2048, 2, true};
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   auto x = MakeSignal(kMusic, t.channels, t.samples, t.bits, 3);
   const auto white = MakeSignal(kWhite, 2, t.frameLength, t.bits, 4);
@@ -395,7 +258,7 @@ TEST(RlsLmsFrames, FallbackResendsTheSetInTheNextFrame) {
 // Modes above 4 code as mode 4, negative modes (-z with a negative value
 // still switches RLS-LMS on) as mode 1.
 TEST(RlsLmsFrames, ModesOutsideTheTableCodeAsTheNearestMode) {
-  ::Setup t = {"modes", 2, 16, 2048, 0, 10, false, false, false, true, 2, kMusic, 3 * 2048, 1};
+  frame_test::Setup t = {"modes", 2, 16, 2048, 0, 10, false, false, false, true, 2, kMusic, 3 * 2048, 1};
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 6);
   auto code = [&](int mode) {
@@ -412,7 +275,7 @@ TEST(RlsLmsFrames, ModesOutsideTheTableCodeAsTheNearestMode) {
 // With -p the trial after the cascade keeps long-term prediction where the
 // residual still has periodic structure.
 TEST(RlsLmsFrames, LongTermPredictionIsTriedOnTheResidual) {
-  const ::Setup t = {"ltp", 2, 16, 4096, 0, 10, false, false, false, true, 0, kSquare, 6 * 4096, 1, true};
+  const frame_test::Setup t = {"ltp", 2, 16, 4096, 0, 10, false, false, false, true, 0, kSquare, 6 * 4096, 1, true};
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 5);
   std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
@@ -422,46 +285,6 @@ TEST(RlsLmsFrames, LongTermPredictionIsTriedOnTheResidual) {
   for (const auto& frame : WalkBlocks(cfg, t, stream))
     for (const BlockSummary& b : frame) kept += b.ltp;
   EXPECT_GT(kept, 0);
-}
-
-}  // namespace
-
-namespace {
-
-// A stream whose frames need a layout that is not built yet is refused by
-// both coders, never coded or read in another layout.
-TEST(FrameCodec, LayoutsNotBuiltAreRefused) {
-  const struct {
-    bool joint, mc;
-    const char* what;
-  } cases[] = {
-      {false, true, "multi-channel"},
-      {true, true, "two methods"},
-  };
-  for (const auto& c : cases) {
-    StreamHeader h;
-    h.channels = 2;
-    h.frameLength = 256;
-    h.maxOrder = 10;
-    h.jointStereo = c.joint;
-    h.mcCoding = c.mc;
-    const FrameConfig cfg = FrameConfigFromHeader(h, 256);
-    FrameEncoder enc;
-    ASSERT_TRUE(enc.Init(cfg, EncoderOptions()));
-    FrameJob job;
-    ASSERT_TRUE(job.Allocate(cfg));
-    job.n = 256;
-    job.raFrame = true;
-    EXPECT_NE(enc.Code(job), 0) << c.what;
-
-    std::vector<uint8_t> frame(64, 0);
-    frame[0] = 1;  // a js_switch byte that asks for the multi-channel layout
-    StreamFile file("frame_codec_refused.bin", frame);
-    ASSERT_TRUE(file.Opened());
-    FrameDecoder dec;
-    ASSERT_TRUE(dec.Init(cfg));
-    EXPECT_NE(dec.DecodeFrame(file.Window(), 256, true), 0) << c.what;
-  }
 }
 
 }  // namespace

@@ -96,9 +96,11 @@ TEST(RaFirstResiduals, ShortRandomAccessBlockRoundTrips) {
         BlockInfo back;
         back.Allocate(cfg.maxOrder, 64);
         bool overrun = true;
-        EXPECT_EQ(ParseBlock(cfg, buf.data(), static_cast<size_t>(size), n, true, back, overrun),
+        BlockFault fault = BlockFault::kMccList;
+        EXPECT_EQ(ParseBlock(cfg, buf.data(), static_cast<size_t>(size), n, true, back, overrun, fault),
                   static_cast<size_t>(size));
         EXPECT_FALSE(overrun);
+        EXPECT_EQ(fault, BlockFault::kNone);
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) EXPECT_EQ(back.residual[i], info.residual[i]);
       }
     }

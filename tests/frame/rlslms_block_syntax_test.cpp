@@ -96,7 +96,8 @@ TEST(RlsLmsBlockSyntax, ZeroAndConstantBlocksCarryTheFieldsFromTheNextByte) {
       BlockInfo back;
       back.Allocate(cfg.maxOrder, 64);
       bool overrun = true;
-      EXPECT_EQ(ParseBlock(cfg, w.bytes.data(), w.bytes.size(), 64, true, back, overrun), w.bytes.size());
+      BlockFault fault = BlockFault::kNone;
+      EXPECT_EQ(ParseBlock(cfg, w.bytes.data(), w.bytes.size(), 64, true, back, overrun, fault), w.bytes.size());
       EXPECT_FALSE(overrun);
       EXPECT_EQ(back.blockType, c.type);
       EXPECT_EQ(back.constValue, c.value);
@@ -159,7 +160,8 @@ TEST(RlsLmsBlockSyntax, NormalBlocksRoundTrip) {
           back.Allocate(cfg.maxOrder, n);
           back.rlsLmsParams = RlsLmsFallbackParams;  // the set in force before the block
           bool overrun = true;
-          ASSERT_EQ(ParseBlock(cfg, w.bytes.data(), w.bytes.size(), n, ra, back, overrun), w.bytes.size());
+          BlockFault fault = BlockFault::kNone;
+          ASSERT_EQ(ParseBlock(cfg, w.bytes.data(), w.bytes.size(), n, ra, back, overrun, fault), w.bytes.size());
           EXPECT_FALSE(overrun);
           EXPECT_EQ(back.optOrder, 10);
           EXPECT_EQ(back.shift, 0);
@@ -206,7 +208,8 @@ TEST(RlsLmsBlockSyntax, RandomAccessBlockCarriesThreeFirstResiduals) {
     BlockInfo back;
     back.Allocate(20, 64);
     bool overrun = true;
-    ASSERT_EQ(ParseBlock(cfg, w->bytes.data(), w->bytes.size(), 64, true, back, overrun), w->bytes.size());
+    BlockFault fault = BlockFault::kNone;
+    ASSERT_EQ(ParseBlock(cfg, w->bytes.data(), w->bytes.size(), 64, true, back, overrun, fault), w->bytes.size());
     EXPECT_EQ(back.residual[0], 100);
     EXPECT_EQ(back.residual[1], -50);
     EXPECT_EQ(back.residual[2], 25);

@@ -81,8 +81,9 @@ TEST_F(InputWindowTest, AnEndStopsRequestsAsTheFileEndWould) {
   w.SetEnd(1200);
   ASSERT_EQ(w.Ensure(1000), 1000u);
   w.Consume(1000);
-  // Only the 200 bytes before the end count, though more are buffered.
+  // Only the 200 bytes before the end count, and no more are read.
   EXPECT_EQ(w.Ensure(500), 200u);
+  EXPECT_EQ(w.Available(), 200u);
   EXPECT_EQ(0, memcmp(w.Data(), &data_[1000], 200));
   w.Consume(200);
   EXPECT_TRUE(w.AtEnd());
@@ -96,6 +97,22 @@ TEST_F(InputWindowTest, AnEndStopsRequestsAsTheFileEndWould) {
   w.ClearEnd();
   EXPECT_EQ(w.Ensure(5000), 3800u);
   EXPECT_EQ(0, memcmp(w.Data(), &data_[1200], 3800));
+}
+
+// A window that starts at the end of the file, or behind it, has nothing to
+// read and never had a buffer: it yields zero bytes and zero padding.
+TEST_F(InputWindowTest, AFreshWindowAtTheEndYieldsNothing) {
+  Open(Pattern(300, 3));
+  for (int64_t at : {300, 400}) {
+    ASSERT_EQ(SeekAudioFile(f_, at, kSeekStart), 0);
+    InputWindow w;
+    w.Attach(f_);
+    EXPECT_EQ(w.Ensure(64), 0u) << at;
+    EXPECT_TRUE(w.AtEnd()) << at;
+    EXPECT_TRUE(PaddedWithZeros(w, 0)) << at;
+    w.SetEnd(at + 50);
+    EXPECT_EQ(w.Ensure(8), 0u) << at;
+  }
 }
 
 TEST_F(InputWindowTest, AttachDropsBufferedBytes) {

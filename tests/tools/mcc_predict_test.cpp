@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "block_size_model.h"
+#include "core/cross_correlation.h"
 #include "tools/mcc_filter.h"
 #include "tools/mcc_lag.h"
 #include "tools/mcc_masters.h"
@@ -63,6 +64,33 @@ TEST(MccLag, FindsAPlantedShift) {
   // a six-tap lag with no correlation at all stays 3
   const std::vector<int32_t> zeros(64, 0);
   EXPECT_EQ(MccLag(ref.data(), zeros.data(), 64, 32), 3);
+}
+
+// The searches over double copies choose exactly the lags of the plain ones,
+// for both directions of a pair, at every lag range and block length
+// (shifted copies for clear winners, noise for near ties, constant blocks
+// for equal scores).
+TEST(MccLag, ManyLagsAtOnceChooseAsThePlainSearch) {
+  std::mt19937 rng(21);
+  std::vector<double> work;
+  for (int round = 0; round < 400; ++round) {
+    const int n = 1 + static_cast<int>(rng() % (round < 300 ? 80 : 3000));
+    const int lagRange = round % 3 == 0 ? 32 : round % 3 == 1 ? 64 : 128;
+    std::vector<int32_t> a = Noise(n, round % 5 == 0 ? 1 : 30000, rng);
+    std::vector<int32_t> b = round % 4 == 0 ? Shifted(a, static_cast<int>(rng() % 81) - 40) : Noise(n, 30000, rng);
+    if (round % 7 == 0) b.assign(n, 5);
+    std::vector<double> da(n + kCorrelationPad, 0.0), db(n + kCorrelationPad, 0.0);
+    for (int i = 0; i < n; ++i) {
+      da[i] = a[i];
+      db[i] = b[i];
+    }
+    int ab = 0, ba = 0;
+    MccPairLags(da.data(), db.data(), n, lagRange, &ab, &ba, work);
+    ASSERT_EQ(ab, MccPairLag(a.data(), b.data(), n, lagRange)) << "round " << round << " n " << n;
+    ASSERT_EQ(ba, MccPairLag(b.data(), a.data(), n, lagRange)) << "round " << round << " n " << n;
+    ASSERT_EQ(MccLagOf(da.data(), db.data(), n, lagRange, work), MccLag(a.data(), b.data(), n, lagRange))
+        << "round " << round << " n " << n;
+  }
 }
 
 TEST(MccWeights, LeastSquaresOfAScaledAndShiftedMaster) {

@@ -79,8 +79,11 @@ TEST(RlsLmsCoding, PairsRoundTrip) {
       const auto a = Make(c.kindA, {}, rng, n);
       const auto b = Make(c.kindB, a, rng, n);
       std::vector<int32_t> ra(n), rb(n);
+      // The flag the pair leaves follows from its samples and the flag before.
+      const uint8_t predicted = RlsLmsPairModeAfter(a.data(), b.data(), n, encMode, 16);
       const RlsLmsPairBlocks out = RlsLmsEncodePair(a.data(), b.data(), ra.data(), rb.data(), n, ea, eb, p, f == 0,
                                                     encMode, 16);
+      EXPECT_EQ(encMode, predicted) << c.name << ", frame " << f;
       if (c.checkKinds) {
         EXPECT_EQ(out.a.kind, c.wantA) << c.name;
         EXPECT_EQ(out.b.kind, c.wantB) << c.name;
@@ -156,6 +159,8 @@ TEST(RlsLmsCoding, ConstantPairResetsTheMatrices) {
   EXPECT_EQ(out.b.kind, Kind::kZero);
   EXPECT_EQ(out.jointBit, 1);
   EXPECT_EQ(mode, 1);
+  EXPECT_EQ(RlsLmsPairModeAfter(c.data(), z.data(), n, 1, 16), 1);
+  EXPECT_EQ(RlsLmsPairModeAfter(c.data(), z.data(), n, 0, 16), 0);
   EXPECT_EQ(sa.history, before.history);
   EXPECT_EQ(sa.weights, before.weights);
   std::vector<int64_t> reset(kRlsMatrixRoom);

@@ -1,0 +1,97 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "als/codec_failure.h"
+#include "als/worker_pool.h"
+#include "float/float_section.h"
+#include "frame/frame_config.h"
+
+class FrameDecoder;
+
+// One piece of a stream that decodes on its own: a random-access unit whose
+// bytes its size delimits, or, when the stream states no sizes, the whole
+// stream.
+struct StreamSegment {
+  int64_t firstFrame = 0;
+  int64_t frames = 0;
+  int64_t start = 0;  // stream position of its first frame (after any unit size)
+  int64_t end = -1;   // position its frames must end at, or -1 when not known
+};
+
+// The frames of a stream and how they go out: their lengths, where the
+// random-access frames are, and the PCM layout they are packed into.
+struct DecodedStream {
+  int64_t frames = 0;
+  int frameLength = 0;
+  int lastLength = 0;
+  int raDistance = 0;              // frames, 0 without random access
+  uint32_t channels = 0;
+  int bytesPerSample = 2;
+  int msbFirst = 0;                // byte order of the packed samples
+  bool floating = false;
+  std::vector<uint32_t> position;  // coded channel c goes to file channel position[c]
+};
+
+// A decoded frame in the window.
+struct DecodedFrame {
+  std::vector<uint8_t> pcm;  // its PCM bytes in file order
+  CodecFailure failure = CodecFailure::kNone;  // the frame could not be decoded
+  FloatStatus floatStatus;   // after a kFloatSection failure
+  bool segmentEndsWrong = false;  // the segment's last frame: the segment did not end where it must
+};
+
+// The decoder's frames in flight: segments decoded by a pool of workers,
+// each with a FrameDecoder and a handle of the stream file of its own; the
+// decoded frames land in a ring (frame f in slot f % Slots()), which the
+// thread that owns the window empties in frame order. A worker that gets
+// ahead of the ring waits, so at most Slots() frames are held at once.
+class DecodingWindow {
+ public:
+  DecodingWindow();
+  ~DecodingWindow();
+  DecodingWindow(const DecodingWindow&) = delete;
+  DecodingWindow& operator=(const DecodingWindow&) = delete;
+
+  // Workers for the stream in the file at `path`: up to `threads`, `slots`
+  // frames in flight. False when memory, the file or no thread can be had.
+  bool Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads, int slots);
+  int Slots() const { return static_cast<int>(slots_.size()); }
+
+  // Hands a segment to the workers; false when it cannot be queued.
+  bool Submit(const StreamSegment& segment);
+  // Waits until `frame` is decoded (or has failed) and returns it.
+  const DecodedFrame& Wait(int64_t frame);
+  // The frame has been written: its slot is free again.
+  void Release(int64_t frame);
+
+  // Ends the workers.
+  void Stop();
+
+ private:
+  struct Slot {
+    DecodedFrame frame;
+    int64_t index = -1;
+    bool done = false;
+  };
+  struct Worker;
+
+  Slot& At(int64_t frame) { return slots_[static_cast<size_t>(frame % static_cast<int64_t>(slots_.size()))]; }
+  void Decode(const StreamSegment& segment, int worker);
+  // Waits until `frame` may take its slot; false when the window stops.
+  bool Claim(int64_t frame);
+  void Finish(int64_t frame);
+
+  DecodedStream stream_;
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  int64_t released_ = 0;  // frames before this one have left the window
+  bool stopping_ = false;
+  std::mutex m_;
+  std::condition_variable changed_;
+  WorkerPool pool_;
+};

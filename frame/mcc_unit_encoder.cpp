@@ -1,0 +1,55 @@
+#include "frame/mcc_unit_encoder.h"
+
+#include "frame/frame_job.h"
+#include "frame/frame_layout.h"
+
+MultiChannelUnitEncoder::MultiChannelUnitEncoder(const FrameConfig& cfg, const EncoderOptions& options)
+    : cfg_(cfg), groups_(options.mccGroups) {}
+
+void MultiChannelUnitEncoder::CodePosition(const FrameJob& job, int start, int n, bool raBlock,
+                                           BlockEncoder& blocks) {
+  const int channels = cfg_.channels;
+  mcc_.resize(static_cast<size_t>(channels));
+  lists_.resize(static_cast<size_t>(channels));
+  // Until the inter-channel trial, every block ends with an empty list.
+  MccResetEntries(lists_.data(), channels);
+  for (int c = 0; c < channels; ++c) {
+    BlockInfo& info = blocks.Lane(c);
+    info.difference = false;
+    blocks.Analyse(c, job.Channel(c) + start, n, raBlock, &lists_[static_cast<size_t>(c)], c);
+    mcc_[static_cast<size_t>(c)] = MccBlock{info.residual, info.blockType == kBlockNormal, info.constValue};
+  }
+  // A block sized with an empty list is kept: a channel that ends without
+  // an entry has its residual back as it was then (TryMcc), so it is the
+  // block to write.
+  empty_.resize(static_cast<size_t>(channels));
+  for (Sized& e : empty_) e.valid = false;
+  const MccBlockSize size = [&](int c, const MccEntryList& list) {
+    if (list.count != 0) return blocks.Write(c, n, raBlock, sized_, &list, c);
+    Sized& e = empty_[static_cast<size_t>(c)];
+    e.valid = true;
+    return blocks.Write(c, n, raBlock, e.bytes, &list, c);
+  };
+  TryMcc(mcc_.data(), channels, n, groups_, MccLagRange(cfg_.sampleRate), size, lists_.data(), scratch_);
+  position_.Clear();
+  for (int c = 0; c < channels; ++c) {
+    const MccEntryList& list = lists_[static_cast<size_t>(c)];
+    const Sized& e = empty_[static_cast<size_t>(c)];
+    if (list.count == 0 && e.valid) {
+      position_.Append(e.bytes.data(), e.bytes.size());
+      continue;
+    }
+    blocks.Write(c, n, raBlock, block_, &list, c);
+    position_.Append(block_.data(), block_.size());
+  }
+}
+
+void MultiChannelUnitEncoder::Code(const FrameJob& job, BlockEncoder& blocks, std::vector<uint8_t>& out) {
+  const int g = cfg_.bsLevel;
+  levels_.Clear(g);
+  ForEachBlock(cfg_, job.n, [&](int l, int b, BlockSpan s) {
+    CodePosition(job, s.start, s.length, job.raFrame && b == 0, blocks);
+    levels_.Append(l, position_, nullptr);
+  });
+  levels_.EmitMerged(g, out);
+}
