@@ -184,23 +184,21 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
          static_cast<size_t>(cfg.maxOrder) * 4 + 1036;
 }
 
-int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
-  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
-    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+namespace {
 
-  BitWriter w;
-  InitBits(out, cap, 1, w);
+// A normal block up to its residual: the kind bits, the code parameters
+// (chosen here, into p), shift, order, coefficients, the LTP fields and the
+// first residuals. coded: the residuals the first-residual codes cover.
+void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, BitWriter& w,
+                     ResidualParams& p, int& coded) {
   PutBits(1, 1, w);  // block_type: normal
   PutBits(info.difference ? 1u : 0u, 1, w);
 
   const int order = BlockOrder(cfg, info.optOrder);
   const int first = raBlock ? FirstResidualCount(order) : 0;
-  const int coded = std::min(first, n);  // residuals the first-residual codes cover
+  coded = std::min(first, n);
   const int32_t* e = info.residual;
 
-  ResidualParams p;
   if (cfg.bgmc)
     ChooseBgmcParams(e, n, coded, cfg.intResolution, cfg.resolution, p);
   else
@@ -224,7 +222,22 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   int32_t firstVals[3] = {0, 0, 0};
   for (int i = 0; i < coded; ++i) firstVals[i] = e[i];
   WriteFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), w);
+}
 
+}  // namespace
+
+int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
+                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
+  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+
+  BitWriter w;
+  InitBits(out, cap, 1, w);
+  ResidualParams p;
+  int coded;
+  WriteNormalHead(cfg, info, n, raBlock, w, p, coded);
+  const int32_t* e = info.residual;
   if (cfg.bgmc) {
     BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
   } else {
@@ -236,6 +249,34 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   WriteTrailingFields(cfg, info, mccList, mccChannel, w);
   if (w.overflow) return -1;
   return static_cast<int64_t>(FinishBits(w));
+}
+
+int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
+                  size_t cap, const MccEntryList* mccList, int mccChannel) {
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, scratch, cap);
+
+  // Everything but the residual is written to the scratch buffer (the
+  // fields' lengths do not depend on where they start); the residual's
+  // codes are counted.
+  BitWriter w;
+  InitBits(scratch, cap, 1, w);
+  ResidualParams p;
+  int coded;
+  WriteNormalHead(cfg, info, n, raBlock, w, p, coded);
+  const int32_t* e = info.residual;
+  uint64_t bits = 0;
+  if (cfg.bgmc) {
+    bits = BgmcBlockBits(e, coded, p.s, p.sx, n, p.subBlocks);
+  } else {
+    const int len = n / p.subBlocks;
+    bits = RiceBlockBits(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded));
+    for (int i = 1; i < p.subBlocks; ++i) bits += RiceBlockBits(e + i * len, static_cast<unsigned>(p.s[i]), len);
+  }
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
+  if (w.overflow) return -1;
+  bits += BitsWritten(w);
+  return static_cast<int64_t>((bits + 7) / 8);
 }
 
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,

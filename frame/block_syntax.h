@@ -49,6 +49,12 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0);
 
+// The byte count WriteBlock returns for the same block, found without coding
+// the residual: its codes are counted, the other fields written to
+// scratch[0..cap). -1 when `cap` was too small for those (grow and call again).
+int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
+                  size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0);
+
 // Why a block whose bytes were all there cannot be used.
 enum class BlockFault : uint8_t {
   kNone,

@@ -38,24 +38,37 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   ByteBuffer& a = block_[kLaneFirst];
   ByteBuffer& b = block_[kLaneSecond];
   ByteBuffer& diff = block_[kLaneDifference];
+  // With block switching the channels' own codings are also the independent
+  // alternative, so they are written at every level; without it only the
+  // two blocks chosen of the three candidates are.
+  const bool solo = g > 0;
   ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
     const bool ra = raFrame && i == 0;
-    const int64_t qa = blocks.Code(kLaneFirst, xa + s.start, s.length, ra, a);
-    const int64_t qb = blocks.Code(kLaneSecond, xb + s.start, s.length, ra, b);
-    // With block switching the channels' own codings are also the
-    // independent alternative.
-    if (g > 0) {
+    const auto candidate = [&](int lane, const int32_t* x, ByteBuffer& dst) {
+      blocks.Analyse(lane, x + s.start, s.length, ra);
+      return solo ? blocks.Write(lane, s.length, ra, dst) : blocks.Size(lane, s.length, ra);
+    };
+    const int64_t qa = candidate(kLaneFirst, xa, a);
+    const int64_t qb = candidate(kLaneSecond, xb, b);
+    if (solo) {
       solo_[0].Append(l, a, nullptr);
       solo_[1].Append(l, b, nullptr);
     }
+    DifferenceUse use = DifferenceUse::kNone;
     if (TryDifferenceBlock(qa, qb)) {
-      const int64_t qd = blocks.Code(kLaneDifference, d + s.start, s.length, ra, diff);
+      blocks.Analyse(kLaneDifference, d + s.start, s.length, ra);
+      const int64_t qd = blocks.Size(kLaneDifference, s.length, ra);
       // A constant difference too wide for the value field cannot be used.
       const BlockInfo& di = blocks.Lane(kLaneDifference);
       const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);
-      const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
-      if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
+      if (fits) use = ChooseDifferenceBlock(qa, qb, qd);
     }
+    if (use != DifferenceUse::kNone) blocks.Write(kLaneDifference, s.length, ra, diff);
+    if (!solo) {
+      if (use != DifferenceUse::kReplaceFirst) blocks.Write(kLaneFirst, s.length, ra, a);
+      if (use != DifferenceUse::kReplaceSecond) blocks.Write(kLaneSecond, s.length, ra, b);
+    }
+    if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
     joint_.Append(l, a, &b);
   });
   if (g == 0) {

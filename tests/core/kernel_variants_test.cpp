@@ -23,6 +23,7 @@
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
 #include "core/predict_signals.h"
+#include "core/rice.h"
 #include "isa_variants.h"
 
 namespace {
@@ -309,6 +310,7 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     InitBits(b.data(), b.size(), 1, wb);
     const uint64_t bits = BgmcEncodeBlock(e.data(), first, s, sx, n, S, wa);
     ASSERT_EQ(bits, BgmcEncodeBlockRef(e.data(), first, s, sx, n, S, wb)) << "case " << t;
+    ASSERT_EQ(BgmcBlockBits(e.data(), first, s, sx, n, S), bits) << "case " << t;
     PutBits(0xBEEF, 16, wa);
     PutBits(0xBEEF, 16, wb);
     a.resize(FinishBits(wa));
@@ -321,6 +323,29 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     ASSERT_EQ(BgmcDecodeBlock(back.data(), first, s, sx, n, S, r), bits) << "case " << t;
     ASSERT_EQ(back, e) << "case " << t;
   }
+}
+
+TEST_P(KernelVariant, RiceBitCountIsTheBitsWritten) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(21);
+  std::vector<int32_t> v(3000);
+  std::vector<uint8_t> buf(1 << 20);
+  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 30u, 31u, 40u})
+    for (int count : {0, 1, 7, 8, 9, 31, 33, 3000}) {
+      // Magnitudes around the parameter, and the extremes of the type.
+      for (int i = 0; i < count; ++i) {
+        const unsigned width = std::min(k + 2, 12u);
+        v[i] = static_cast<int32_t>(rng() % (2u << width)) - static_cast<int32_t>(1u << width);
+        if (rng() % 200 == 0) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
+      }
+      const uint64_t bits = RiceBlockBits(v.data(), k, count);
+      ASSERT_EQ(bits, RiceBlockBitsRef(v.data(), k, count)) << "k " << k << ", " << count << " values";
+      if (k >= 14) {  // short enough codes to write
+        BitWriter w;
+        InitBits(buf.data(), buf.size(), 1, w);
+        ASSERT_EQ(bits, RicePutBlock(v.data(), k, count, w)) << "k " << k << ", " << count << " values";
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, KernelVariant, ::testing::ValuesIn(isa_test::kVariants), isa_test::VariantName);
