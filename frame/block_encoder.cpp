@@ -19,6 +19,7 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
     lanes_.clear();
     lanes_.resize(static_cast<size_t>(std::max(lanes, 1)));
     for (BlockInfo& info : lanes_) info.Allocate(cfg.maxOrder, std::max(len, 4));
+    params_.assign(lanes_.size(), ResidualParams{});
     ltp_.clear();
     if (cfg.ltp) ltp_.resize(lanes_.size());
   } catch (const std::bad_alloc&) {
@@ -58,7 +59,8 @@ int64_t BlockEncoder::Size(int lane, int n, bool raBlock, const MccEntryList* mc
   size_t cap = static_cast<size_t>(cfg_.maxOrder) * 4 + 4096;
   for (;;) {
     sized_.Clear();
-    const int64_t r = SizeBlock(cfg_, info, n, raBlock, sized_.Reserve(cap), cap, mccList, mccChannel);
+    const int64_t r = SizeBlock(cfg_, info, n, raBlock, sized_.Reserve(cap), cap, mccList, mccChannel,
+                                &params_[static_cast<size_t>(lane)]);
     if (r >= 0) return r;
     cap *= 2;
   }
@@ -66,11 +68,20 @@ int64_t BlockEncoder::Size(int lane, int n, bool raBlock, const MccEntryList* mc
 
 int64_t BlockEncoder::Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
                             int mccChannel) {
+  return WriteWith(lane, n, raBlock, dst, mccList, mccChannel, nullptr);
+}
+
+int64_t BlockEncoder::WriteSized(int lane, int n, bool raBlock, ByteBuffer& dst) {
+  return WriteWith(lane, n, raBlock, dst, nullptr, 0, &params_[static_cast<size_t>(lane)]);
+}
+
+int64_t BlockEncoder::WriteWith(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
+                                int mccChannel, const ResidualParams* params) {
   const BlockInfo& info = Lane(lane);
   dst.Clear();
   size_t cap = BlockBufferBound(cfg_, n);
   for (;;) {
-    const int64_t r = WriteBlock(cfg_, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel);
+    const int64_t r = WriteBlock(cfg_, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel, params);
     if (r >= 0) {
       dst.Commit(static_cast<size_t>(r));
       break;

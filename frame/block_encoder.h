@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/residual_params.h"
 #include "frame/block_analysis.h"
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
@@ -45,12 +46,19 @@ class BlockEncoder {
   int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList = nullptr,
                 int mccChannel = 0);
 
+  // Write of a lane's block just sized by Size (the same n and raBlock, no
+  // entry list, the lane unchanged since), with the code parameters Size
+  // chose instead of choosing them again.
+  int64_t WriteSized(int lane, int n, bool raBlock, ByteBuffer& dst);
+
   // The whole step for one block of the ordinary layout: Analyse, then
   // Write. Returns the block's size in bytes.
   int64_t Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst);
 
  private:
   void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
+  int64_t WriteWith(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList, int mccChannel,
+                    const ResidualParams* params);
 
   FrameConfig cfg_;
   AnalysisSettings analysis_;
@@ -58,4 +66,5 @@ class BlockEncoder {
   std::vector<BlockInfo> lanes_;
   std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
   ByteBuffer sized_;                  // the fields Size writes to measure them
+  std::vector<ResidualParams> params_;  // per lane: the code parameters of its last Size
 };

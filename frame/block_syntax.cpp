@@ -187,10 +187,10 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
 namespace {
 
 // A normal block up to its residual: the kind bits, the code parameters
-// (chosen here, into p), shift, order, coefficients, the LTP fields and the
+// (chosen here, or those given, into p), shift, order, coefficients, the LTP fields and the
 // first residuals. coded: the residuals the first-residual codes cover.
-void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, BitWriter& w,
-                     ResidualParams& p, int& coded) {
+void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, const ResidualParams* given,
+                     BitWriter& w, ResidualParams& p, int& coded) {
   PutBits(1, 1, w);  // block_type: normal
   PutBits(info.difference ? 1u : 0u, 1, w);
 
@@ -199,7 +199,9 @@ void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool 
   coded = std::min(first, n);
   const int32_t* e = info.residual;
 
-  if (cfg.bgmc)
+  if (given)
+    p = *given;
+  else if (cfg.bgmc)
     ChooseBgmcParams(e, n, coded, cfg.intResolution, cfg.resolution, p);
   else
     ChooseRiceParams(e, n, coded, cfg.intResolution, p);
@@ -227,7 +229,8 @@ void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool 
 }  // namespace
 
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
+                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel,
+                   const ResidualParams* params) {
   // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
   if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
     return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
@@ -236,7 +239,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   InitBits(out, cap, 1, w);
   ResidualParams p;
   int coded;
-  WriteNormalHead(cfg, info, n, raBlock, w, p, coded);
+  WriteNormalHead(cfg, info, n, raBlock, params, w, p, coded);
   const int32_t* e = info.residual;
   if (cfg.bgmc) {
     BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
@@ -252,7 +255,7 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
 }
 
 int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
-                  size_t cap, const MccEntryList* mccList, int mccChannel) {
+                  size_t cap, const MccEntryList* mccList, int mccChannel, ResidualParams* params) {
   if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
     return WriteShortBlock(cfg, info, mccList, mccChannel, scratch, cap);
 
@@ -263,7 +266,8 @@ int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raB
   InitBits(scratch, cap, 1, w);
   ResidualParams p;
   int coded;
-  WriteNormalHead(cfg, info, n, raBlock, w, p, coded);
+  WriteNormalHead(cfg, info, n, raBlock, nullptr, w, p, coded);
+  if (params) *params = p;
   const int32_t* e = info.residual;
   uint64_t bits = 0;
   if (cfg.bgmc) {

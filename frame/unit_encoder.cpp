@@ -63,10 +63,10 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
       const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);
       if (fits) use = ChooseDifferenceBlock(qa, qb, qd);
     }
-    if (use != DifferenceUse::kNone) blocks.Write(kLaneDifference, s.length, ra, diff);
+    if (use != DifferenceUse::kNone) blocks.WriteSized(kLaneDifference, s.length, ra, diff);
     if (!solo) {
-      if (use != DifferenceUse::kReplaceFirst) blocks.Write(kLaneFirst, s.length, ra, a);
-      if (use != DifferenceUse::kReplaceSecond) blocks.Write(kLaneSecond, s.length, ra, b);
+      if (use != DifferenceUse::kReplaceFirst) blocks.WriteSized(kLaneFirst, s.length, ra, a);
+      if (use != DifferenceUse::kReplaceSecond) blocks.WriteSized(kLaneSecond, s.length, ra, b);
     }
     if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
     joint_.Append(l, a, &b);

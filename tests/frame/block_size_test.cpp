@@ -65,17 +65,27 @@ TEST(BlockSize, CountedSizeIsTheWrittenSize) {
           }
           for (bool ra : {false, true}) {
             const MccEntryList* l = L.mcc ? &list : nullptr;
-            // Both report a buffer too small (-1) until it is large enough.
-            const auto grown = [&](auto code) {
-              std::vector<uint8_t> buf(64);
+            // All report a buffer too small (-1) until it is large enough.
+            const auto grown = [&](auto code, std::vector<uint8_t>& buf) {
+              buf.assign(64, 0);
               int64_t r;
-              while ((r = code(buf)) < 0) buf.resize(buf.size() * 2);
+              while ((r = code(buf)) < 0) buf.assign(buf.size() * 2, 0);
+              buf.resize(static_cast<size_t>(r));
               return r;
             };
-            const int64_t written =
-                grown([&](std::vector<uint8_t>& b) { return WriteBlock(cfg, info, n, ra, b.data(), b.size(), l, 1); });
-            const int64_t counted =
-                grown([&](std::vector<uint8_t>& b) { return SizeBlock(cfg, info, n, ra, b.data(), b.size(), l, 1); });
+            std::vector<uint8_t> plain, again, scratch;
+            ResidualParams params;
+            const int64_t written = grown(
+                [&](std::vector<uint8_t>& b) { return WriteBlock(cfg, info, n, ra, b.data(), b.size(), l, 1); }, plain);
+            const int64_t counted = grown(
+                [&](std::vector<uint8_t>& b) {
+                  return SizeBlock(cfg, info, n, ra, b.data(), b.size(), l, 1, &params);
+                },
+                scratch);
+            // The parameters the sizing chose write the same block.
+            grown([&](std::vector<uint8_t>& b) { return WriteBlock(cfg, info, n, ra, b.data(), b.size(), l, 1, &params); },
+                  again);
+            ASSERT_EQ(again, plain);
             ASSERT_EQ(counted, written) << "bgmc " << L.bgmc << ", W " << L.resolution << ", n " << n << ", kind "
                                         << kind << ", scale " << scale << ", ra " << ra;
           }
