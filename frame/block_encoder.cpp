@@ -77,18 +77,7 @@ int64_t BlockEncoder::WriteSized(int lane, int n, bool raBlock, ByteBuffer& dst)
 
 int64_t BlockEncoder::WriteWith(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
                                 int mccChannel, const ResidualParams* params) {
-  const BlockInfo& info = Lane(lane);
-  dst.Clear();
-  size_t cap = BlockBufferBound(cfg_, n);
-  for (;;) {
-    const int64_t r = WriteBlock(cfg_, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel, params);
-    if (r >= 0) {
-      dst.Commit(static_cast<size_t>(r));
-      break;
-    }
-    cap *= 2;
-  }
-  return static_cast<int64_t>(dst.size());
+  return WriteBlockInto(cfg_, Lane(lane), n, raBlock, dst, mccList, mccChannel, params);
 }
 
 int64_t BlockEncoder::Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst) {

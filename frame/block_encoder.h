@@ -46,6 +46,9 @@ class BlockEncoder {
   int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList = nullptr,
                 int mccChannel = 0);
 
+  // The code parameters the last Size of the lane chose.
+  const ResidualParams& SizedParams(int lane) const { return params_[static_cast<size_t>(lane)]; }
+
   // Write of a lane's block just sized by Size (the same n and raBlock, no
   // entry list, the lane unchanged since), with the code parameters Size
   // chose instead of choosing them again.

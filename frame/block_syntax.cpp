@@ -254,6 +254,20 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   return static_cast<int64_t>(FinishBits(w));
 }
 
+int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, ByteBuffer& dst,
+                       const MccEntryList* mccList, int mccChannel, const ResidualParams* params) {
+  dst.Clear();
+  size_t cap = BlockBufferBound(cfg, n);
+  for (;;) {
+    const int64_t r = WriteBlock(cfg, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel, params);
+    if (r >= 0) {
+      dst.Commit(static_cast<size_t>(r));
+      return r;
+    }
+    cap *= 2;
+  }
+}
+
 int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
                   size_t cap, const MccEntryList* mccList, int mccChannel, ResidualParams* params) {
   if (info.blockType == kBlockZero || info.blockType == kBlockConstant)

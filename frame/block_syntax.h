@@ -4,6 +4,7 @@
 
 #include "core/residual_params.h"
 #include "frame/block_info.h"
+#include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
 #include "tools/mcc_entry.h"
 
@@ -51,6 +52,13 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0,
                    const ResidualParams* params = nullptr);
+
+// WriteBlock into dst (its contents replaced), the buffer grown until the
+// block fits; returns its size in bytes. Throws std::bad_alloc when memory
+// runs out.
+int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, ByteBuffer& dst,
+                       const MccEntryList* mccList = nullptr, int mccChannel = 0,
+                       const ResidualParams* params = nullptr);
 
 // The byte count WriteBlock returns for the same block, found without coding
 // the residual: its codes are counted, the other fields written to
