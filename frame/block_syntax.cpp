@@ -226,32 +226,61 @@ void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool 
   WriteFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), w);
 }
 
+// A block whose residual goes to `residual(e, coded, p, w)`, which either
+// codes it into w and returns 0 or counts it and returns its bits. The other
+// fields are written to out[0..cap) (their lengths do not depend on where
+// they start); returns the block's bytes, or -1 when `cap` was too small.
+// The code parameters: `given`, or chosen here; they go to *chosen.
+template <typename Residual>
+int64_t CodeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* out, size_t cap,
+                  const MccEntryList* mccList, int mccChannel, const ResidualParams* given, ResidualParams* chosen,
+                  Residual&& residual) {
+  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+  BitWriter w;
+  InitBits(out, cap, 1, w);
+  ResidualParams p;
+  int coded;
+  WriteNormalHead(cfg, info, n, raBlock, given, w, p, coded);
+  if (chosen) *chosen = p;
+  const uint64_t counted = residual(info.residual, coded, p, w);
+  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
+  if (w.overflow) return -1;
+  return static_cast<int64_t>((BitsWritten(w) + counted + 7) / 8);
+}
+
 }  // namespace
 
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
                    uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel,
                    const ResidualParams* params) {
-  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
-    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+  return CodeBlock(cfg, info, n, raBlock, out, cap, mccList, mccChannel, params, nullptr,
+                   [&](const int32_t* e, int coded, const ResidualParams& p, BitWriter& w) -> uint64_t {
+                     if (cfg.bgmc) {
+                       BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
+                     } else {
+                       const int len = n / p.subBlocks;
+                       RicePutBlock(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded), w);
+                       for (int i = 1; i < p.subBlocks; ++i)
+                         RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
+                     }
+                     return 0;
+                   });
+}
 
-  BitWriter w;
-  InitBits(out, cap, 1, w);
-  ResidualParams p;
-  int coded;
-  WriteNormalHead(cfg, info, n, raBlock, params, w, p, coded);
-  const int32_t* e = info.residual;
-  if (cfg.bgmc) {
-    BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
-  } else {
-    const int len = n / p.subBlocks;
-    RicePutBlock(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded), w);
-    for (int i = 1; i < p.subBlocks; ++i)
-      RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
-  }
-  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
-  if (w.overflow) return -1;
-  return static_cast<int64_t>(FinishBits(w));
+int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
+                  size_t cap, const MccEntryList* mccList, int mccChannel, ResidualParams* params) {
+  return CodeBlock(cfg, info, n, raBlock, scratch, cap, mccList, mccChannel, nullptr, params,
+                   [&](const int32_t* e, int coded, const ResidualParams& p, BitWriter&) -> uint64_t {
+                     if (cfg.bgmc) return BgmcBlockBits(e, coded, p.s, p.sx, n, p.subBlocks);
+                     const int len = n / p.subBlocks;
+                     uint64_t bits =
+                         RiceBlockBits(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded));
+                     for (int i = 1; i < p.subBlocks; ++i)
+                       bits += RiceBlockBits(e + i * len, static_cast<unsigned>(p.s[i]), len);
+                     return bits;
+                   });
 }
 
 int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, ByteBuffer& dst,
@@ -266,35 +295,6 @@ int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, boo
     }
     cap *= 2;
   }
-}
-
-int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
-                  size_t cap, const MccEntryList* mccList, int mccChannel, ResidualParams* params) {
-  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
-    return WriteShortBlock(cfg, info, mccList, mccChannel, scratch, cap);
-
-  // Everything but the residual is written to the scratch buffer (the
-  // fields' lengths do not depend on where they start); the residual's
-  // codes are counted.
-  BitWriter w;
-  InitBits(scratch, cap, 1, w);
-  ResidualParams p;
-  int coded;
-  WriteNormalHead(cfg, info, n, raBlock, nullptr, w, p, coded);
-  if (params) *params = p;
-  const int32_t* e = info.residual;
-  uint64_t bits = 0;
-  if (cfg.bgmc) {
-    bits = BgmcBlockBits(e, coded, p.s, p.sx, n, p.subBlocks);
-  } else {
-    const int len = n / p.subBlocks;
-    bits = RiceBlockBits(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded));
-    for (int i = 1; i < p.subBlocks; ++i) bits += RiceBlockBits(e + i * len, static_cast<unsigned>(p.s[i]), len);
-  }
-  WriteTrailingFields(cfg, info, mccList, mccChannel, w);
-  if (w.overflow) return -1;
-  bits += BitsWritten(w);
-  return static_cast<int64_t>((bits + 7) / 8);
 }
 
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,
