@@ -52,7 +52,8 @@ class LevelStore {
   void EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const;
   // Whether position i of level l is replaced by its children.
   bool Split(int g, uint32_t bs, int l, int i) const {
-    return l < g && (bs & BsNodeBit((1 << l) - 1 + i)) && 2 * i < levels_[l + 1].count;
+    return l < g && l < kMaxBlockSwitchingLevel && (bs & BsNodeBit((1 << l) - 1 + i)) &&
+           2 * i < levels_[l + 1].count;
   }
   template <typename Write>
   void EmitNodeWith(int g, uint32_t bs, int l, int i, Write& write) const {
