@@ -4,6 +4,7 @@
 
 #include "als/als_encoder.h"
 #include "als/header_constants.h"
+#include "cli/best_choice.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
 #include "cli/mp4_runs.h"
@@ -88,6 +89,14 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (ctx.mp4) {
     if (const int failed = CreateMp4StreamFile(ctx, mp4)) return failed;
   }
+  // --best: the other candidates are coded now, the search by the run itself.
+  BestTrials best;
+  if (HasOption(ctx.args, kBestOption)) {
+    bool orderSearch = false;
+    ctx.args = best.Begin(ctx, format.channels, &orderSearch);
+    ApplyEncodingOptions(ctx.args, format, enc);
+    enc.SetOrderSearch(orderSearch);
+  }
   const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.outputPath;
   if (enc.OpenOutput(streamFile.c_str(), ctx.mp4, ctx.mp4 && ctx.forceOafi) != 0) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.mp4 ? streamFile.c_str() : ctx.output.c_str());
@@ -116,6 +125,11 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
 
   ctx.playingTime = PlayingTime(format);
   enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
+  if (best.Active() && !best.KeepSmallest(ctx, enc)) {
+    enc.CloseFiles();
+    ReportWriteFailure(ctx.output);
+    return 1;
+  }
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
     if (enc.CloseFiles() != 0) {

@@ -15,6 +15,8 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
   analysis_.bsLevel = cfg.bsLevel;
   const int len = std::max(cfg.bufferLength, 1);
   if (!scratch_.Init(cfg.maxOrder, len)) return false;
+  orderSearch_ = options.orderSearch;
+  if (orderSearch_ && !search_.Init(cfg.maxOrder, len)) return false;
   try {
     lanes_.clear();
     lanes_.resize(static_cast<size_t>(std::max(lanes, 1)));
@@ -40,6 +42,9 @@ void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, cons
   info.ltp = LtpParams{};
   written_[static_cast<size_t>(lane)].valid = false;
   AnalyseBlock(analysis_, x, n, raBlock, info, scratch_);
+  if (orderSearch_)
+    SearchBlockOrder(analysis_, x, n, raBlock, info, search_,
+                     [&] { return Write(lane, n, raBlock, sized_, mccList, mccChannel); });
   if (cfg_.ltp && info.blockType == kBlockNormal) TryLongTermPrediction(lane, n, raBlock, mccList, mccChannel);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/best_order_search.h"
 #include "frame/block_analysis.h"
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
@@ -71,4 +72,6 @@ class BlockEncoder {
   std::vector<Written> written_;      // per lane
   bool keepSized_ = false;            // in the LTP trial: keep the block as it stands
   ByteBuffer sized_;                  // blocks written only to be measured
+  bool orderSearch_ = false;          // --best: orders and windows chosen by coded size
+  OrderSearchScratch search_;
 };
