@@ -12,20 +12,11 @@ using namespace frame_test;
 
 namespace {
 
-std::vector<uint8_t> Code(const frame_test::Setup& t, const std::vector<std::vector<int32_t>>& x, bool search) {
+std::vector<uint8_t> Code(frame_test::Setup t, const std::vector<std::vector<int32_t>>& x, bool search) {
+  t.orderSearch = search;
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
-  EncoderOptions options = OptionsFor(t);
-  options.orderSearch = search;
-  FrameEncoder enc;
-  EXPECT_TRUE(enc.Init(cfg, options));
-  std::vector<uint8_t> stream;
-  for (size_t f = 0; f < jobs.size(); ++f) {
-    if (f > 0) jobs[f].TakeCarriedState(jobs[f - 1]);
-    EXPECT_EQ(enc.Code(jobs[f]), 0) << t.name << " frame " << f;
-    stream.insert(stream.end(), jobs[f].bytes.begin(), jobs[f].bytes.end());
-  }
-  return stream;
+  return CodeInOrder(cfg, t, jobs);
 }
 
 class OrderSearch : public ::testing::TestWithParam<Setup> {};
