@@ -6,7 +6,7 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build check demo install bench bench-kernels fuzz clean deps
+.PHONY: all build check demo install bench bench-ratios bench-kernels fuzz clean deps
 
 all: build
 
@@ -41,6 +41,13 @@ BENCH_ARGS ?=
 bench:
 	@$(MAKE) --no-print-directory build || echo "bench: orvane20 did not build" >&2
 	python3 bench/bench.py --orvane $(BUILD)/orvane20 $(BENCH_ARGS)
+	@$(MAKE) --no-print-directory bench-ratios
+
+# The four speed ratios against flac and wavpack (bench/ratios.py), with -j1
+# and all cores; RATIO_ARGS e.g. --runs 5 or --before path/to/an/older/orvane20.
+RATIO_ARGS ?=
+bench-ratios: build
+	python3 bench/ratios.py --orvane $(BUILD)/orvane20 $(RATIO_ARGS)
 
 # Google Benchmark micro-benchmarks of the hot kernels, in a build folder of their own.
 KERNEL_ARGS ?=

@@ -13,6 +13,7 @@
 #include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/crc32.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
@@ -336,6 +337,7 @@ BENCHMARK(BM_FftAutocorrelate) LAG_ARGS;
 
 // The adaptive order search of -a / -7 on a windowed block of n samples, with
 // the maximum order the encoder allows for that length (n/8 - 1, at most 1023).
+template <bool kFast>
 void BM_SelectOrder(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int K = std::min(kMaxOrder, n / 8 - 1);
@@ -347,15 +349,38 @@ void BM_SelectOrder(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SelectOrder(w.data(), n, K, 44100, R.data(), &fft, g.data()));
+    benchmark::DoNotOptimize(kFast ? SelectOrder(w.data(), n, K, 44100, R.data(), &fft, g.data())
+                                   : SelectOrderRef(w.data(), n, K, 44100, R.data(), &fft, g.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 // block lengths of a 20480-sample -7 frame at block-switching depths 4, 2 and 0
-BENCHMARK(BM_SelectOrder)->Arg(1280)->Arg(5120)->Arg(20480);
+BENCHMARK_TEMPLATE(BM_SelectOrder, true)->Arg(1280)->Arg(5120)->Arg(20480);
+BENCHMARK_TEMPLATE(BM_SelectOrder, false)->Arg(1280)->Arg(5120)->Arg(20480);
+
+// The recursion alone on the autocorrelation of a block, to order K.
+template <bool kFast>
+void BM_LevinsonDurbin(benchmark::State& state) {
+  const int K = static_cast<int>(state.range(0));
+  const auto w = Windowed(kBlock);
+  std::vector<double> R(K + 1), g(K);
+  Autocorrelate(w.data(), kBlock, K, R.data());
+  for (auto _ : state) {
+    if (kFast)
+      LevinsonDurbin(R.data(), K, g.data());
+    else
+      LevinsonDurbinRef(R.data(), K, g.data());
+    benchmark::DoNotOptimize(g.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_LevinsonDurbin, true)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_LevinsonDurbin, false)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
 
 // PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
+template <bool kFast>
 void BM_ParcorToLpc(benchmark::State& state) {
   const int P = static_cast<int>(state.range(0));
   const auto w = Windowed(kBlock);
@@ -365,11 +390,31 @@ void BM_ParcorToLpc(benchmark::State& state) {
   std::vector<int32_t> a(P), par(P), cof(P);
   QuantizeParcor(g.data(), P, a.data(), par.data());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ParcorToLpc(par.data(), P, cof.data()));
+    benchmark::DoNotOptimize(kFast ? ParcorToLpc(par.data(), P, cof.data()) : ParcorToLpcRef(par.data(), P, cof.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ParcorToLpc)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_ParcorToLpc, true)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_ParcorToLpc, false)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+
+// ---- CRC-32 -------------------------------------------------------------------
+
+// The running CRC over a frame's PCM bytes (a 20480-sample stereo 16-bit
+// frame); bytes per second.
+template <bool kFast>
+void BM_Crc32(benchmark::State& state) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(state.range(0)));
+  uint32_t seed = 1;
+  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  uint32_t crc = kCrcStart;
+  for (auto _ : state) {
+    crc = kFast ? UpdateCrc(bytes.size(), crc, bytes.data()) : UpdateCrcRef(bytes.size(), crc, bytes.data());
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK_TEMPLATE(BM_Crc32, true)->Arg(81920);
+BENCHMARK_TEMPLATE(BM_Crc32, false)->Arg(81920);
 
 }  // namespace

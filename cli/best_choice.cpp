@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 #include "cli/encoding_options.h"
 #include "cli/temp_files.h"
 #include "io/audio_format.h"
@@ -22,21 +22,21 @@ const char* const kCascade = "-z3";
 int64_t TrialSize(const std::string& input, bool mp4, bool oafi, const std::string& path, const ArgList& args,
                   bool orderSearch, int threads) {
   int64_t size = -1;
-  AlsEncoder enc;
-  enc.SetThreads(threads);
+  EncodeRun run(threads);
+  AlsEncoder& enc = run.Encoder();
   AudioFormat format;
   if (enc.OpenInput(input.c_str()) == 0) {
     if (HasOption(args, "-R")) ApplyRawFormatOptions(args, enc);
     if (enc.AnalyseInput(format) == 0 && ApplyEncodingOptions(args, format, enc) &&
         !TwoMethodsWithoutJointStereo(enc.Settings())) {
       enc.SetOrderSearch(orderSearch);
-      if (enc.OpenOutput(path.c_str(), mp4, oafi) == 0 && enc.EncodeFile() >= 0) {
+      if (run.OpenOutput(path.c_str(), mp4, oafi) == 0 && run.Encode() == 0) {
         int64_t pcm = 0;
         enc.GetFileSizes(pcm, size);
       }
     }
   }
-  if (enc.CloseFiles() != 0) size = -1;
+  if (run.Close() != 0) size = -1;
   return size;
 }
 

@@ -54,8 +54,9 @@ bool FftAutocorrelator::Init(int maxSpan) {
     if (m > (1 << 29)) return false;
     m <<= 1;
   }
+  capacity_ = 0;
   if (!fft_.Init(m)) return false;
-  work_.reset(new (std::nothrow) double[m]);
+  work_.reset(new (std::nothrow) double[2 * static_cast<size_t>(m)]);
   capacity_ = work_ ? m : 0;
   return capacity_ != 0;
 }
@@ -64,18 +65,8 @@ bool FftAutocorrelator::Autocorrelate(const double* w, int n, int K, double* R) 
   if (n < 0 || K < 0 || n + K > capacity_) return false;
   int m = 4;
   while (m < n + K) m <<= 1;
-  double* d = work_.get();
-  for (int i = 0; i < n; ++i) d[i] = w[i];
-  for (int i = n; i < m; ++i) d[i] = 0.0;
-  fft_.Forward(d, m);
-  d[0] *= d[0];
-  d[1] *= d[1];
-  for (int k = 1; k < m / 2; ++k) {
-    const double re = d[2 * k], im = d[2 * k + 1];
-    d[2 * k] = re * re + im * im;
-    d[2 * k + 1] = 0.0;
-  }
-  fft_.Inverse(d, m);
-  for (int i = 0; i <= K; ++i) R[i] = i < n ? d[i] : 0.0;
+  const int lags = K + 1 < n ? K + 1 : n;  // R[i] = 0 for the lags i >= n
+  fft_.PowerAutocorrelation(w, n, m, lags, work_.get(), R);
+  for (int i = lags; i <= K; ++i) R[i] = 0.0;
   return true;
 }

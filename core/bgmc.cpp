@@ -60,6 +60,23 @@ struct BitSink {
     if (count) PutBits(static_cast<uint32_t>(acc) & ((1u << count) - 1u), count, w);
     count = 0;
   }
+
+  // A Rice-coded tail, after the bits gathered so far.
+  void Rice(int32_t v, unsigned k) {
+    Flush();
+    RicePut(v, k, w);
+  }
+};
+
+// The same calls, counting the bits instead of writing them: the encoder run
+// through it gives a block's exact size without touching any buffer.
+struct BitCount {
+  uint64_t bits = 0;
+
+  void Put(uint32_t, unsigned n) { bits += n; }
+  void PutRun(unsigned, uint64_t run) { bits += run; }
+  void Flush() {}
+  void Rice(int32_t v, unsigned k) { bits += RiceCodeBits(v, k); }
 };
 
 // Renormalisation after a symbol, computed instead of looped over: the plain
@@ -98,7 +115,8 @@ struct ArithEncoder {
   uint64_t pending = 0;
 
   // Symbol sym of reduced table cfd (core/bgmc_search.h).
-  void Encode(unsigned sym, const uint16_t* cfd, BitSink& out) {
+  template <typename Sink>
+  void Encode(unsigned sym, const uint16_t* cfd, Sink& out) {
     const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
     const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
     const uint32_t lo = low + below;
@@ -128,7 +146,8 @@ struct ArithEncoder {
     range = width << shift;
   }
 
-  void Finish(BitSink& out) {
+  template <typename Sink>
+  void Finish(Sink& out) {
     const unsigned b = low >= kQuarter ? 1u : 0u;
     out.Put(b, 1);
     out.PutRun(b ^ 1u, pending + 1);
@@ -267,15 +286,13 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
 
 namespace {
 
-ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
-                                       int S, BitWriter& w) {
-  if (n <= 0) return 0;
+// Both passes into `out`, a BitSink or a BitCount.
+template <typename Sink>
+ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
+                                     Sink& out) {
   if (first < 0) first = 0;
   S = ClampSubBlocks(S);
   const int B = BgmcB(n);
-  const uint64_t before = BitsWritten(w);
-
-  BitSink out(w);
   const BgmcSearchIndex& tables = BgmcSearch();
   ArithEncoder coder;
   for (int j = 0; j < S; ++j) {
@@ -305,19 +322,32 @@ ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_
     for (int i = begin; i < end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> p.k;
-      if (h >= p.half) {
-        out.Flush();
-        RicePut(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s, w);
-      } else if (h <= -p.half) {
-        out.Flush();
-        RicePut(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s, w);
-      } else {
+      if (h >= p.half)
+        out.Rice(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
+      else if (h <= -p.half)
+        out.Rice(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s);
+      else
         out.Put(static_cast<uint32_t>(x) & lowMask, p.k);
-      }
     }
   }
   out.Flush();
+}
+
+ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
+                                       int S, BitWriter& w) {
+  if (n <= 0) return 0;
+  const uint64_t before = BitsWritten(w);
+  BitSink out(w);
+  EncodePasses(e, first, s, sx, n, S, out);
   return BitsWritten(w) - before;
+}
+
+ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
+                                      int S) {
+  if (n <= 0) return 0;
+  BitCount out;
+  EncodePasses(e, first, s, sx, n, S, out);
+  return out.bits;
 }
 
 ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
@@ -392,6 +422,10 @@ uint64_t EncodePortable(const int32_t* e, int first, const int32_t* s, const int
   return EncodeBody(e, first, s, sx, n, S, w);
 }
 
+uint64_t CountPortable(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S) {
+  return CountBody(e, first, s, sx, n, S);
+}
+
 uint64_t DecodePortable(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S, BitReader& r) {
   return DecodeBody(e, first, s, sx, n, S, r);
 }
@@ -400,6 +434,11 @@ uint64_t DecodePortable(int32_t* e, int first, const int32_t* s, const int32_t* 
 ORVANE_TARGET_X86V3 uint64_t EncodeX86V3(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
                                          int S, BitWriter& w) {
   return EncodeBody(e, first, s, sx, n, S, w);
+}
+
+ORVANE_TARGET_X86V3 uint64_t CountX86V3(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
+                                        int S) {
+  return CountBody(e, first, s, sx, n, S);
 }
 
 ORVANE_TARGET_X86V3 uint64_t DecodeX86V3(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
@@ -416,6 +455,13 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
   if (IsaEnabled() & kIsaX86V3) return EncodeX86V3(e, first, s, sx, n, S, w);
 #endif
   return EncodePortable(e, first, s, sx, n, S, w);
+}
+
+uint64_t BgmcBlockBits(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaX86V3) return CountX86V3(e, first, s, sx, n, S);
+#endif
+  return CountPortable(e, first, s, sx, n, S);
 }
 
 uint64_t BgmcDecodeBlock(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,

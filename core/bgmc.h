@@ -45,6 +45,11 @@ inline void BgmcSubBlockRange(int j, int S, int n, int first, int* begin, int* e
 uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                          BitWriter& w);
 
+// The bits BgmcEncodeBlock writes for the same arguments, counted by running
+// the coder's interval arithmetic without emitting anything: the exact size
+// of a candidate block that may be thrown away.
+uint64_t BgmcBlockBits(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S);
+
 // Decodes into e[first .. n-1]; returns the bits read. Safe on damaged input:
 // table look-ups stay in range and every loop is bounded. The first pass
 // reads the arithmetic code with the decoder's 16-bit look-ahead taken from a

@@ -1,5 +1,6 @@
 #include "core/crc32.h"
 
+#include "core/crc32_clmul.h"
 #include "core/crc32_tables.h"
 
 uint32_t UpdateCrcRef(size_t n, uint32_t crc, const uint8_t* bytes) {
@@ -8,10 +9,14 @@ uint32_t UpdateCrcRef(size_t n, uint32_t crc, const uint8_t* bytes) {
   return crc;
 }
 
-// Eight bytes per step: the running value is folded into the first four, and
-// each byte's contribution is looked up in the table that accounts for the
-// bytes still following it in the step.
+// By carry-less multiplication where the processor has it, then (and
+// elsewhere) eight bytes per step: the running value is folded into the
+// first four, and each byte's contribution is looked up in the table that
+// accounts for the bytes still following it in the step.
 uint32_t UpdateCrc(size_t n, uint32_t crc, const uint8_t* bytes) {
+  const size_t folded = UpdateCrcClmul(n, &crc, bytes);
+  bytes += folded;
+  n -= folded;
   const auto& t = kCrcTables.t;
   while (n >= 8) {
     const uint32_t lo = (uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |

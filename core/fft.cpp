@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "core/fft_avx2.h"
 #include "core/isa.h"
 
 bool RealFft::Init(int maxSize) {
@@ -13,11 +14,11 @@ bool RealFft::Init(int maxSize) {
     size <<= 1;
   }
   if (size == maxSize_) return true;
+  maxSize_ = 0;
+  const int h = size / 2;
   twiddles_.reset(new (std::nothrow) double[2 * static_cast<size_t>(size)]);
-  if (!twiddles_) {
-    maxSize_ = 0;
-    return false;
-  }
+  reversed_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(h)]);
+  if (!twiddles_ || !reversed_) return false;
   const double pi = std::acos(-1.0);
   for (int len = 2; len <= size; len <<= 1) {
     double* w = twiddles_.get() + (len - 2);
@@ -26,102 +27,231 @@ bool RealFft::Init(int maxSize) {
       w[2 * t + 1] = -std::sin(2.0 * pi * t / len);
     }
   }
+  reversedShift_ = Log2(h);
+  reversed_[0] = 0;
+  for (int t = 1; t < h; ++t)
+    reversed_[t] = (reversed_[t >> 1] >> 1) | (static_cast<uint32_t>(t & 1) << (reversedShift_ - 1));
   maxSize_ = size;
   return true;
 }
 
 namespace {
 
-// Radix-2 decimation in time over h interleaved complex values.
-// Forward uses e^(-i...), inverse e^(+i...) without scaling. The twiddles of
-// the stage of length len start at twiddles + (len - 2) (RealFft::Stage).
-ORVANE_KERNEL_BODY void ComplexFftBody(double* z, int h, bool inverse, const double* twiddles) {
-  for (int i = 1, j = 0; i < h; ++i) {
-    int bit = h >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
+// Complex entries of a block whose stages run together (16 KiB).
+constexpr int kBlock = 1024;
+
+// Radix-2 butterflies of one stage over the h/len blocks of length len at z.
+// Forward uses e^(-i...), inverse e^(+i...) without scaling; the twiddles of
+// the stage are w (RealFft::Stage). Of every block only the outputs below
+// `keep` are made: with keep <= len/2 the lower halves' first keep entries.
+ORVANE_KERNEL_BODY void Stage(double* z, int h, int len, const double* w, double sign, int keep) {
+  const int half = len / 2;
+  if (len == 2) {  // the twiddle is 1
+    for (int base = 0; base < h; base += 2) {
+      double* a = z + 2 * base;
+      const double br = a[2], bi = a[3];
+      a[2] = a[0] - br;
+      a[3] = a[1] - bi;
+      a[0] += br;
+      a[1] += bi;
+    }
+    return;
+  }
+  if (keep <= half) {
+    for (int base = 0; base < h; base += len) {
+      double* a = z + 2 * base;
+      const double* b = a + 2 * half;
+      for (int t = 0; t < keep; ++t) {
+        const double wr = w[2 * t];
+        const double wi = sign * w[2 * t + 1];
+        const double br = b[2 * t] * wr - b[2 * t + 1] * wi;
+        const double bi = b[2 * t] * wi + b[2 * t + 1] * wr;
+        a[2 * t] += br;
+        a[2 * t + 1] += bi;
+      }
+    }
+    return;
+  }
+  for (int base = 0; base < h; base += len) {
+    double* a = z + 2 * base;
+    double* b = a + 2 * half;
+    for (int t = 0; t < half; ++t) {
+      const double wr = w[2 * t];
+      const double wi = sign * w[2 * t + 1];
+      const double br = b[2 * t] * wr - b[2 * t + 1] * wi;
+      const double bi = b[2 * t] * wi + b[2 * t + 1] * wr;
+      b[2 * t] = a[2 * t] - br;
+      b[2 * t + 1] = a[2 * t + 1] - bi;
+      a[2 * t] += br;
+      a[2 * t + 1] += bi;
+    }
+  }
+}
+
+// Two stages at once, len and 2 len, over the 4-entry groups t, t + len/2,
+// t + len, t + 3 len/2 of every block of 2 len at z: the two butterflies of
+// stage len, then the two of stage 2 len, each exactly as Stage does it, so
+// that the stages cost one pass over the data instead of two.
+ORVANE_KERNEL_BODY void StagePair(double* z, int h, int len, const double* w1, const double* w2, double sign) {
+  const int half = len / 2;
+  for (int base = 0; base < h; base += 2 * len) {
+    double* p0 = z + 2 * base;
+    double* p1 = p0 + 2 * half;
+    double* p2 = p0 + 2 * len;
+    double* p3 = p2 + 2 * half;
+    for (int t = 0; t < half; ++t) {
+      double a0r = p0[2 * t], a0i = p0[2 * t + 1], a1r = p1[2 * t], a1i = p1[2 * t + 1];
+      double a2r = p2[2 * t], a2i = p2[2 * t + 1], a3r = p3[2 * t], a3i = p3[2 * t + 1];
+      {  // stage len: (0, 1) and (2, 3) with twiddle w1[t]
+        const double wr = w1[2 * t], wi = sign * w1[2 * t + 1];
+        const double br = a1r * wr - a1i * wi, bi = a1r * wi + a1i * wr;
+        a1r = a0r - br;
+        a1i = a0i - bi;
+        a0r += br;
+        a0i += bi;
+        const double dr = a3r * wr - a3i * wi, di = a3r * wi + a3i * wr;
+        a3r = a2r - dr;
+        a3i = a2i - di;
+        a2r += dr;
+        a2i += di;
+      }
+      {  // stage 2 len: (0, 2) with twiddle w2[t], (1, 3) with w2[t + half]
+        const double wr = w2[2 * t], wi = sign * w2[2 * t + 1];
+        const double br = a2r * wr - a2i * wi, bi = a2r * wi + a2i * wr;
+        a2r = a0r - br;
+        a2i = a0i - bi;
+        a0r += br;
+        a0i += bi;
+        const double vr = w2[2 * (t + half)], vi = sign * w2[2 * (t + half) + 1];
+        const double dr = a3r * vr - a3i * vi, di = a3r * vi + a3i * vr;
+        a3r = a1r - dr;
+        a3i = a1i - di;
+        a1r += dr;
+        a1i += di;
+      }
+      p0[2 * t] = a0r;
+      p0[2 * t + 1] = a0i;
+      p1[2 * t] = a1r;
+      p1[2 * t + 1] = a1i;
+      p2[2 * t] = a2r;
+      p2[2 * t + 1] = a2i;
+      p3[2 * t] = a3r;
+      p3[2 * t + 1] = a3i;
+    }
+  }
+}
+
+// Stages len, 2 len, ... up to `last` over h entries, two at a time where
+// they need every output.
+template <bool kAvx2>
+ORVANE_KERNEL_BODY void StageRun(double* z, int h, int len, int last, const double* twiddles, double sign, int keep) {
+  for (; len <= last; len <<= 1) {
+    if (len > 2 && 2 * len <= last && keep >= 2 * len) {
+      if constexpr (kAvx2)
+        FftStagePairAvx2(z, h, len, twiddles + (len - 2), twiddles + (2 * len - 2), sign);
+      else
+        StagePair(z, h, len, twiddles + (len - 2), twiddles + (2 * len - 2), sign);
+      len <<= 1;
+    } else {
+      Stage(z, h, len, twiddles + (len - 2), sign, keep);
+    }
+  }
+}
+
+// Every stage over h entries already in bit-reversed order: the stages up
+// to kBlock block by block, the longer ones over the whole array. keep: the
+// outputs needed (h for all).
+template <bool kAvx2>
+ORVANE_KERNEL_BODY void StagesBody(double* z, int h, bool inverse, const double* twiddles, int keep) {
+  const double sign = inverse ? -1.0 : 1.0;  // the inverse uses the conjugates
+  const int block = h < kBlock ? h : kBlock;
+  for (int base = 0; base < h; base += block) StageRun<kAvx2>(z + 2 * base, block, 2, block, twiddles, sign, block);
+  StageRun<kAvx2>(z, h, 2 * block, h, twiddles, sign, keep);
+}
+
+void StagesPortable(double* z, int h, bool inverse, const double* twiddles, int keep) {
+  StagesBody<false>(z, h, inverse, twiddles, keep);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void StagesAvx2(double* z, int h, bool inverse, const double* twiddles, int keep) {
+  StagesBody<true>(z, h, inverse, twiddles, keep);
+}
+#endif
+
+void Stages(double* z, int h, bool inverse, const double* twiddles, int keep) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return StagesAvx2(z, h, inverse, twiddles, keep);
+#endif
+  StagesPortable(z, h, inverse, twiddles, keep);
+}
+
+struct Complex {
+  double re, im;
+};
+
+// With z[t] = x[2t] + i x[2t+1] and Z its FFT of size h: the spectra of the
+// even and odd samples are E[k] = (Z[k] + conj Z[h-k]) / 2 and
+// O[k] = (Z[k] - conj Z[h-k]) / 2i, and X[k] = E[k] + W^k O[k], W = e^(-2 pi i/m);
+// X[h-k] = conj(E[k]) - conj(W^k O[k]). Pair k of the split (1 <= k <= h/2).
+inline void Split(Complex z, Complex y, double wr, double wi, Complex* xk, Complex* xq) {
+  const double er = 0.5 * (z.re + y.re), ei = 0.5 * (z.im - y.im);   // E[k]
+  const double orr = 0.5 * (z.im + y.im), oi = -0.5 * (z.re - y.re);  // O[k]
+  const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;      // W^k O[k]
+  *xk = {er + tr, ei + ti};
+  *xq = {er - tr, -(ei - ti)};
+}
+
+// The way back for pair k: E[k] = (X[k] + conj X[h-k]) / 2,
+// O[k] = (X[k] - conj X[h-k]) / (2 W^k), Z[k] = E[k] + i O[k] and
+// Z[h-k] = conj(E[k]) + i conj(O[k]); wr, wi are the parts of 1 / W^k.
+inline void Unsplit(Complex a, Complex b, double wr, double wi, Complex* zk, Complex* zq) {
+  const double er = 0.5 * (a.re + b.re), ei = 0.5 * (a.im - b.im);
+  const double dr = 0.5 * (a.re - b.re), di = 0.5 * (a.im + b.im);  // (X[k] - conj X[h-k]) / 2
+  const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+  *zk = {er - oi, ei + orr};
+  *zq = {er + oi, -ei + orr};
+}
+
+inline Complex At(const double* d, int k) { return {d[2 * k], d[2 * k + 1]}; }
+inline void Put(double* d, int k, Complex v) {
+  d[2 * k] = v.re;
+  d[2 * k + 1] = v.im;
+}
+
+// |v|^2 as a spectrum entry with imaginary part 0.
+inline Complex Power(Complex v) { return {v.re * v.re + v.im * v.im, 0.0}; }
+
+
+}  // namespace
+
+void RealFft::BitReverse(double* z, int h) const {
+  for (int i = 1; i < h; ++i) {
+    const int j = static_cast<int>(Reversed(static_cast<uint32_t>(i), h));
     if (i < j) {
       std::swap(z[2 * i], z[2 * j]);
       std::swap(z[2 * i + 1], z[2 * j + 1]);
     }
   }
-  // Length 2: the twiddle is 1.
-  for (int base = 0; base < h; base += 2) {
-    double* a = z + 2 * base;
-    const double br = a[2], bi = a[3];
-    a[2] = a[0] - br;
-    a[3] = a[1] - bi;
-    a[0] += br;
-    a[1] += bi;
-  }
-  const double sign = inverse ? -1.0 : 1.0;  // the inverse uses the conjugates
-  for (int len = 4; len <= h; len <<= 1) {
-    const int half = len / 2;
-    const double* w = twiddles + (len - 2);
-    for (int base = 0; base < h; base += len) {
-      double* a = z + 2 * base;
-      double* b = a + 2 * half;
-      for (int t = 0; t < half; ++t) {
-        const double wr = w[2 * t];
-        const double wi = sign * w[2 * t + 1];
-        const double br = b[2 * t] * wr - b[2 * t + 1] * wi;
-        const double bi = b[2 * t] * wi + b[2 * t + 1] * wr;
-        b[2 * t] = a[2 * t] - br;
-        b[2 * t + 1] = a[2 * t + 1] - bi;
-        a[2 * t] += br;
-        a[2 * t + 1] += bi;
-      }
-    }
-  }
 }
 
-void ComplexFftPortable(double* z, int h, bool inverse, const double* twiddles) {
-  ComplexFftBody(z, h, inverse, twiddles);
-}
-
-#if ORVANE_ISA_VARIANTS
-ORVANE_TARGET_AVX2 void ComplexFftAvx2(double* z, int h, bool inverse, const double* twiddles) {
-  ComplexFftBody(z, h, inverse, twiddles);
-}
-#endif
-
-}  // namespace
-
-void RealFft::Complex(double* z, int h, bool inverse) const {
-#if ORVANE_ISA_VARIANTS
-  if (IsaEnabled() & kIsaAvx2) return ComplexFftAvx2(z, h, inverse, twiddles_.get());
-#endif
-  ComplexFftPortable(z, h, inverse, twiddles_.get());
-}
-
-// With z[t] = x[2t] + i x[2t+1] and Z its FFT of size h: the spectra of the
-// even and odd samples are E[k] = (Z[k] + conj Z[h-k]) / 2 and
-// O[k] = (Z[k] - conj Z[h-k]) / 2i, and X[k] = E[k] + W^k O[k], W = e^(-2 pi i/m).
 void RealFft::Forward(double* data, int m) const {
   const int h = m / 2;
-  Complex(data, h, false);
+  BitReverse(data, h);
+  Stages(data, h, false, twiddles_.get(), h);
   const double* w = Stage(m);  // W^k = e^(-2 pi i k / m)
   const double r0 = data[0], i0 = data[1];
   data[0] = r0 + i0;
   data[1] = r0 - i0;
   for (int k = 1; k <= h / 2; ++k) {
     const int q = h - k;
-    const double zr = data[2 * k], zi = data[2 * k + 1];
-    const double yr = data[2 * q], yi = data[2 * q + 1];
-    const double er = 0.5 * (zr + yr), ei = 0.5 * (zi - yi);  // E[k]
-    const double orr = 0.5 * (zi + yi), oi = -0.5 * (zr - yr);  // O[k]
-    const double wr = w[2 * k], wi = w[2 * k + 1];
-    const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;  // W^k O[k]
-    data[2 * k] = er + tr;
-    data[2 * k + 1] = ei + ti;
-    // X[h-k] = conj(E[k]) - conj(W^k O[k]) (the same identities at h-k)
-    data[2 * q] = er - tr;
-    data[2 * q + 1] = -(ei - ti);
+    Complex xk, xq;
+    Split(At(data, k), At(data, q), w[2 * k], w[2 * k + 1], &xk, &xq);
+    Put(data, k, xk);
+    Put(data, q, xq);  // k == q at h/2: this one stays
   }
 }
 
-// E[k] = (X[k] + conj X[h-k]) / 2, O[k] = (X[k] - conj X[h-k]) / (2 W^k),
-// Z[k] = E[k] + i O[k]; then the inverse complex FFT gives x in pairs.
 void RealFft::Inverse(double* data, int m) const {
   const int h = m / 2;
   const double* w = Stage(m);
@@ -130,19 +260,60 @@ void RealFft::Inverse(double* data, int m) const {
   data[1] = 0.5 * (x0 - xh);
   for (int k = 1; k <= h / 2; ++k) {
     const int q = h - k;
-    const double ar = data[2 * k], ai = data[2 * k + 1];
-    const double br = data[2 * q], bi = data[2 * q + 1];
-    const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
-    const double dr = 0.5 * (ar - br), di = 0.5 * (ai + bi);  // (X[k] - conj X[h-k]) / 2
-    const double wr = w[2 * k], wi = -w[2 * k + 1];  // 1 / W^k = e^(+2 pi i k/m)
-    const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-    // Z[k] = E + i O; Z[h-k] = conj(E[k]) + i conj(O[k])
-    data[2 * k] = er - oi;
-    data[2 * k + 1] = ei + orr;
-    data[2 * q] = er + oi;
-    data[2 * q + 1] = -ei + orr;
+    Complex zk, zq;
+    Unsplit(At(data, k), At(data, q), w[2 * k], -w[2 * k + 1], &zk, &zq);
+    Put(data, k, zk);
+    Put(data, q, zq);
   }
-  Complex(data, h, true);
+  BitReverse(data, h);
+  Stages(data, h, true, twiddles_.get(), h);
   const double scale = 1.0 / h;
   for (int i = 0; i < m; ++i) data[i] *= scale;
+}
+
+void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, double* work, double* R) const {
+  const int h = m / 2;
+  double* a = work;      // the transform of x
+  double* b = work + m;  // the power spectrum's way back
+  // x as complex pairs, in bit-reversed order (gathered, so that the writes
+  // run in order).
+  const uint32_t pairs = static_cast<uint32_t>(n / 2);  // whole pairs x[2t], x[2t+1]
+  for (int p = 0; p < h; ++p) {
+    const uint32_t t = Reversed(static_cast<uint32_t>(p), h);
+    if (t < pairs) {
+      a[2 * p] = x[2 * t];
+      a[2 * p + 1] = x[2 * t + 1];
+    } else {
+      a[2 * p] = 2 * t < static_cast<uint32_t>(n) ? x[2 * t] : 0.0;
+      a[2 * p + 1] = 0.0;
+    }
+  }
+  Stages(a, h, false, twiddles_.get(), h);
+
+  // Split, power spectrum and the inverse's first step, pair by pair, into b;
+  // then back into a in bit-reversed order for the inverse stages.
+  const double* w = Stage(m);
+  {
+    const double r0 = a[0], i0 = a[1];
+    const double x0 = r0 + i0, xh = r0 - i0;
+    const double p0 = x0 * x0, ph = xh * xh;
+    b[0] = 0.5 * (p0 + ph);
+    b[1] = 0.5 * (p0 - ph);
+  }
+  int k = FftPowerPairsAvx2(a, b, w, reversed_.get(), reversedShift_ - Log2(h), h);
+  for (; k <= h / 2; ++k) {
+    const int q = h - k;
+    Complex xk, xq;
+    Split(At(a, k), At(a, q), w[2 * k], w[2 * k + 1], &xk, &xq);
+    if (k == q) xk = xq;
+    const Complex pk = Power(xk), pq = Power(xq);
+    Complex zk, zq;
+    Unsplit(pk, pq, w[2 * k], -w[2 * k + 1], &zk, &zq);
+    if (k == q) zk = zq;
+    Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(k), h)), zk);
+    Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(q), h)), zq);
+  }
+  Stages(b, h, true, twiddles_.get(), (lags + 1) / 2);
+  const double scale = 1.0 / h;
+  for (int i = 0; i < lags; ++i) R[i] = b[i] * scale;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 // Real-input FFT of power-of-two sizes, computed as a complex FFT of half the
@@ -9,6 +10,11 @@
 //   data[0] = X[0] (real), data[1] = X[h] (real),
 //   data[2k], data[2k+1] = Re X[k], Im X[k] for k = 1..h-1,
 // where X[k] = sum over t of x[t] e^(-2 pi i k t / m).
+//
+// The complex FFT is radix 2, decimation in time. Its stages run block by
+// block while a block of them fits the first-level cache, and the results are
+// the bits of the plain radix-2 transform (core/fft_ref.cpp): every
+// butterfly is computed by the same operations, only their order differs.
 class RealFft {
  public:
   // Prepares sizes up to maxSize (rounded up to a power of two, at least 4).
@@ -21,13 +27,24 @@ class RealFft {
   // Exact inverse of Forward (including the 1/m factor).
   void Inverse(double* data, int m) const;
 
- private:
-  void Complex(double* z, int h, bool inverse) const;
+  // The first `lags` values of Inverse(|Forward(x)|^2), x being the n values
+  // at w zero-padded to m (n <= m, lags <= m): the circular autocorrelation
+  // of x, in R. The bits of the three calls one after the other, but with
+  // the passes between them fused, the bit reversals made by the copies and
+  // only the outputs needed computed by the last stages. work holds 2m values.
+  void PowerAutocorrelation(const double* w, int n, int m, int lags, double* work, double* R) const;
 
+ private:
   // Twiddles of a stage of length len (2, 4, ..., maxSize): e^(-2 pi i t / len)
   // for t < len/2, as (re, im) pairs from complex entry len/2 - 1 on.
   const double* Stage(int len) const { return twiddles_.get() + (len - 2); }
+  // Position of complex entry t in the bit-reversed order of h entries.
+  uint32_t Reversed(uint32_t t, int h) const { return reversed_[t] >> (reversedShift_ - Log2(h)); }
+  static int Log2(int h) { return 31 - __builtin_clz(static_cast<unsigned>(h)); }
+  void BitReverse(double* z, int h) const;
 
   int maxSize_ = 0;
+  int reversedShift_ = 0;  // log2 of the entries of reversed_
   std::unique_ptr<double[]> twiddles_;
+  std::unique_ptr<uint32_t[]> reversed_;  // bit reversal for maxSize / 2 entries
 };

@@ -21,11 +21,13 @@ unsigned Detect() {
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
   const bool fma = ecx & (1u << 12), movbe = ecx & (1u << 22), popcnt = ecx & (1u << 23),
              f16c = ecx & (1u << 29);
-  if (!OsSavesYmm() || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return 0;
+  const bool clmul = (ecx & (1u << 1)) && (ecx & (1u << 19));  // PCLMULQDQ, SSE4.1
+  const unsigned base = clmul ? kIsaClmul : 0u;
+  if (!OsSavesYmm() || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return base;
   const bool avx2 = ebx & (1u << 5), bmi1 = ebx & (1u << 3), bmi2 = ebx & (1u << 8);
   bool lzcnt = false;
   if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx)) lzcnt = ecx & (1u << 5);
-  unsigned flags = 0;
+  unsigned flags = base;
   if (avx2) flags |= kIsaAvx2;
   if (avx2 && bmi1 && bmi2 && lzcnt && fma && f16c && movbe && popcnt) flags |= kIsaX86V3;
   return flags;

@@ -12,8 +12,9 @@
 enum IsaFlag : unsigned {
   kIsaAvx2 = 1u << 0,   // AVX2
   kIsaX86V3 = 1u << 1,  // the x86-64-v3 level: AVX2, BMI1, BMI2, LZCNT, FMA, F16C, MOVBE
+  kIsaClmul = 1u << 2,  // carry-less multiplication (PCLMULQDQ) with SSE4.1
 };
-constexpr unsigned kIsaAll = kIsaAvx2 | kIsaX86V3;
+constexpr unsigned kIsaAll = kIsaAvx2 | kIsaX86V3 | kIsaClmul;
 
 // Variant code is compiled for x86-64 with GCC or clang; elsewhere every
 // kernel has its portable version alone.
@@ -21,6 +22,7 @@ constexpr unsigned kIsaAll = kIsaAvx2 | kIsaX86V3;
 #define ORVANE_ISA_VARIANTS 1
 #define ORVANE_TARGET_AVX2 __attribute__((target("avx2")))
 #define ORVANE_TARGET_X86V3 __attribute__((target("avx2,bmi,bmi2,lzcnt,fma,f16c,movbe,popcnt")))
+#define ORVANE_TARGET_CLMUL __attribute__((target("pclmul,sse4.1")))
 #else
 #define ORVANE_ISA_VARIANTS 0
 #endif

@@ -6,54 +6,97 @@
 #include "core/isa.h"
 #include "core/parcor_table.h"
 
+// The recursion gives the same bits as the plain one (levinson_ref.cpp): the
+// reflection sums the same products in the same four partial sums, and every
+// coefficient is updated by the same product and addition. Only the memory
+// layout and the order of the work differ, so that every loop runs forward
+// over contiguous arrays and vectorises: the predictor is kept twice, as
+// a[j] and mirrored as b[kMirror - j], and R mirrored as rr[kMirror - i].
+// Then a[m - j] and R[m - j] are b and rr at kMirror - m + j, ascending with
+// j, and a step's update becomes one forward loop that writes the new a and
+// b into a second pair of arrays instead of the pairwise update in place.
+// The same loop already sums the next step's reflection from the new
+// coefficients as they are made: that sum is a chain of dependent additions
+// (the recursion's main cost), and the update's work fills its gaps.
+
 namespace {
 
-// Direct-form predictor of the recursion, a[1..m] (a[0] unused), and its error energy.
-struct Recursion {
-  double a[kMaxPredictionOrder + 1];
-  double energy;
+constexpr int kMirror = kMaxPredictionOrder + 1;
+constexpr int kSpan = kMirror + 136;
+constexpr int kLanes = 4;  // partial sums of a reflection
 
-  // g[m] from R[0..m] and the order-(m-1) predictor. Four partial sums break
-  // the chain of dependent additions (this sum is the recursion's main cost).
-  double Reflection(const double* R, int m) const {
-    double acc[4] = {R[m], 0.0, 0.0, 0.0};
-    int j = 1;
-    for (; j + 3 < m; j += 4)
-      for (int l = 0; l < 4; ++l) acc[l] += a[j + l] * R[m - j - l];
-    for (; j < m; ++j) acc[0] += a[j] * R[m - j];
-    return -((acc[0] + acc[2]) + (acc[1] + acc[3])) / energy;
+struct Recursion {
+  double energy = 0.0;
+  int cur = 0;  // which of the two copies holds the current predictor
+  alignas(32) double a[2][kSpan];
+  alignas(32) double b[2][kSpan];
+  alignas(32) double rr[kSpan];
+
+  void SetLag(int i, double v) { rr[kMirror - i] = v; }
+
+  double Finish(const double* acc) const { return -((acc[0] + acc[2]) + (acc[1] + acc[3])) / energy; }
+
+  // g[1] from R[0..1] (the order-0 predictor has no coefficients).
+  double First() const {
+    const double acc[kLanes] = {rr[kMirror - 1], 0.0, 0.0, 0.0};
+    return Finish(acc);
   }
 
-  // Moves the predictor to order m with reflection g.
-  void Advance(int m, double g) {
-    a[m] = g;
-    for (int j = 1; j <= m / 2; ++j) {
-      const double lo = a[j], hi = a[m - j];
-      a[j] = lo + g * hi;
-      a[m - j] = hi + g * lo;
+  // Moves the predictor to order m with reflection g,
+  //   a'[j] = a[j] + g a[m - j] for j = 1..m-1, a'[m] = g,
+  // and, when `next` (R[m+1] set), returns g[m+1]; else 0.
+  double Advance(int m, double g, bool next) {
+    const int d = kMirror - m;
+    const double* __restrict ao = a[cur];
+    const double* __restrict bo = b[cur] + d;  // bo[j] = a[m - j]
+    double* __restrict an = a[cur ^ 1];
+    double* __restrict bn = b[cur ^ 1] + d;    // bn[j] = a'[m - j]
+    const double* __restrict r = rr + d - 1;    // r[j] = R[m + 1 - j]
+    double acc[kLanes] = {next ? r[0] : 0.0, 0.0, 0.0, 0.0};
+    int j = 1;
+    for (; j + kLanes - 1 < m; j += kLanes)
+      for (int l = 0; l < kLanes; ++l) {
+        const double x = ao[j + l], y = bo[j + l];
+        const double nx = x + g * y;
+        bn[j + l] = y + g * x;
+        an[j + l] = nx;
+        acc[l] += nx * r[j + l];
+      }
+    for (int t = j; t < m; ++t) {
+      const double x = ao[t], y = bo[t];
+      an[t] = x + g * y;
+      bn[t] = y + g * x;
     }
+    an[m] = g;
+    bn[0] = g;
+    cur ^= 1;
     energy *= 1.0 - g * g;
+    if (!next) return 0.0;
+    // The reflection's last group of four (when it ends at m) and its tail.
+    if (j + kLanes - 1 == m) {
+      for (int l = 0; l < kLanes; ++l) acc[l] += an[j + l] * r[j + l];
+      j += kLanes;
+    }
+    for (; j <= m; ++j) acc[0] += an[j] * r[j];
+    return Finish(acc);
   }
 };
 
-// Estimated bits for a block with error energy e: n * 0.5 log2(e), plus the
-// coefficient cost, truncated toward zero.
-int32_t Cost(int n, double e, double coefBits) {
-  const double bits = (e > 1.0 ? n * (0.5 * std::log2(e)) : 0.0) + coefBits;
-  if (bits >= 2147483647.0) return INT32_MAX;
-  if (bits <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(bits);
-}
-
 ORVANE_KERNEL_BODY void LevinsonDurbinBody(const double* R, int K, double* g) {
+  if (K > kMaxPredictionOrder) {
+    for (int m = kMaxPredictionOrder + 1; m <= K; ++m) g[m - 1] = 0.0;
+    K = kMaxPredictionOrder;
+  }
   Recursion r;
   r.energy = R[0];
   int m = 1;
-  for (; m <= K && m <= kMaxPredictionOrder; ++m) {
+  if (K >= 1) r.SetLag(1, R[1]);
+  double k = K >= 1 ? r.First() : 0.0;
+  for (; m <= K; ++m) {
     if (!(r.energy > 0.0)) break;
-    const double k = r.Reflection(R, m);
     g[m - 1] = k;
-    r.Advance(m, k);
+    if (m < K) r.SetLag(m + 1, R[m + 1]);
+    k = r.Advance(m, k, m < K);
   }
   for (; m <= K; ++m) g[m - 1] = 0.0;
 }
@@ -86,6 +129,13 @@ int OrderSearchWeight(int32_t rate) {
 
 bool OrderSearchUsesFft(int32_t rate, int K) { return rate <= 48000 && K >= 100; }
 
+int32_t OrderSearchCost(int n, double e, double coefBits) {
+  const double bits = (e > 1.0 ? n * (0.5 * std::log2(e)) : 0.0) + coefBits;
+  if (bits >= 2147483647.0) return INT32_MAX;
+  if (bits <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(bits);
+}
+
 namespace {
 
 ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,
@@ -100,14 +150,21 @@ ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t ra
   Recursion r;
   r.energy = R[0];
   int best = 0;
-  int32_t bestCost = Cost(n, r.energy, 0.0);
+  int32_t bestCost = OrderSearchCost(n, r.energy, 0.0);
+  if (K < 1) return 0;
+  if (ready <= 1) R[ready++] = AutocorrelationLag(w, n, 1);
+  r.SetLag(1, R[1]);
+  double k = r.First();
   for (int m = 1; m <= K; ++m) {
-    if (ready <= m) R[ready++] = AutocorrelationLag(w, n, m);
-    const double k = r.Reflection(R, m);
     if (!(std::fabs(k) <= 1.0)) break;  // also stops on a NaN from a zero energy
     g[m - 1] = k;
-    r.Advance(m, k);
-    const int32_t cost = Cost(n, r.energy, 0.1 * weight * m);
+    const bool next = m < K;
+    if (next) {
+      if (ready <= m + 1) R[ready++] = AutocorrelationLag(w, n, m + 1);
+      r.SetLag(m + 1, R[m + 1]);
+    }
+    k = r.Advance(m, k, next);
+    const int32_t cost = OrderSearchCost(n, r.energy, 0.1 * weight * m);
     if (cost < bestCost) {
       bestCost = cost;
       best = m;

@@ -28,3 +28,13 @@ bool OrderSearchUsesFft(int32_t rate, int K);
 // (null, or a span it was not prepared for, falls back to the time domain).
 int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
                 double* g);
+
+// The estimated cost of the order search for a block of n samples with error
+// energy e and coefBits for the coefficients: trunc(n * 0.5 log2(e) + coefBits)
+// (the log term 0 for e <= 1), saturated to 32 bits.
+int32_t OrderSearchCost(int n, double e, double coefBits);
+
+// Plain versions (the predictor updated pairwise in place), the definition the
+// fast ones are tested against bit for bit.
+void LevinsonDurbinRef(const double* R, int K, double* g);
+int SelectOrderRef(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft, double* g);

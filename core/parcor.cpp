@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/parcor_avx2.h"
+
 namespace {
 
 constexpr int64_t kRound = int64_t{1} << (kCoefPrecision - 1);
@@ -43,10 +45,13 @@ void QuantizeParcor(const double* g, int P, int32_t* a, int32_t* par) {
   }
 }
 
-bool ParcorStep(int32_t* cof, int m, int32_t parM) {
+namespace {
+
+// Pairs j = from .. m/2 of one step, one at a time.
+bool StepPairs(int32_t* cof, int m, int32_t parM, int from) {
   bool overflow = false;
   const int64_t p = parM;
-  for (int j = 1; j <= m / 2; ++j) {
+  for (int j = from; j <= m / 2; ++j) {
     const int64_t lo = cof[j - 1];
     const int64_t hi = cof[m - j - 1];
     const int64_t t1 = lo + ((p * hi + kRound) >> kCoefPrecision);
@@ -59,8 +64,24 @@ bool ParcorStep(int32_t* cof, int m, int32_t parM) {
   return overflow;
 }
 
+}  // namespace
+
+bool ParcorStep(int32_t* cof, int m, int32_t parM) {
+  bool overflow = false;
+  const int done = ParcorPairsAvx2(cof, m, parM, &overflow);
+  return StepPairs(cof, m, parM, done + 1) || overflow;
+}
+
 bool ParcorToLpc(const int32_t* par, int P, int32_t* cof) {
   bool overflow = false;
   for (int m = 1; m <= P; ++m) overflow |= ParcorStep(cof, m, par[m - 1]);
+  return overflow;
+}
+
+bool ParcorStepRef(int32_t* cof, int m, int32_t parM) { return StepPairs(cof, m, parM, 1); }
+
+bool ParcorToLpcRef(const int32_t* par, int P, int32_t* cof) {
+  bool overflow = false;
+  for (int m = 1; m <= P; ++m) overflow |= ParcorStepRef(cof, m, par[m - 1]);
   return overflow;
 }

@@ -35,3 +35,8 @@ bool ParcorStep(int32_t* cof, int m, int32_t parM);
 // Converts par[0..P-1] to direct-form cof[0..P-1] (Q = 20). Returns true on a
 // 32-bit overflow (see ParcorStep); the conversion is completed either way.
 bool ParcorToLpc(const int32_t* par, int P, int32_t* cof);
+
+// Plain versions, one pair at a time: the definition the fast ones are
+// tested against.
+bool ParcorStepRef(int32_t* cof, int m, int32_t parM);
+bool ParcorToLpcRef(const int32_t* par, int P, int32_t* cof);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/isa.h"
 #include "io/byte_order.h"
 
 namespace {
@@ -96,21 +97,33 @@ inline void StoreBigEndian64(uint8_t* p, uint64_t v) {
 #endif
 }
 
-}  // namespace
+inline void StoreBigEndian32(uint8_t* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+#else
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+#endif
+}
 
-uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
+// Fast mode: the codes collect in the low `bits` bits of a 64-bit
+// accumulator that starts with the used bits of the current byte; whenever
+// 32 bits are complete they are stored as four bytes. A short code is at most
+// 32 bits, so the accumulator never holds more than 63. At the end of a run
+// the rest is stored as eight bytes (zeros after the last bit, which keeps
+// the writer's invariant). A code moves at most 4 bytes, so `safe` codes fit.
+ORVANE_KERNEL_BODY uint64_t PutBlockBody(const int32_t* v, unsigned k, int count, BitWriter& w) {
   if (k > 31) k = 31;
   const uint64_t before = BitsWritten(w);
   const uint32_t signBit = k ? 1u << (k - 1) : 0u;
   int i = 0;
   while (i < count) {
-    // Fast mode: the codes collect in the low `bits` bits of a 64-bit
-    // accumulator that starts with the used bits of the current byte; after
-    // each code the accumulator is stored as eight bytes (zeros after the
-    // last bit, which keeps the writer's invariant) and the whole bytes are
-    // passed. A short code moves at most 4 bytes, so `safe` codes fit.
     const ptrdiff_t room = w.end - w.cur;
     const int64_t safe = room >= 16 ? (room - 8) / 4 : 0;
+    if (safe == 0) {  // near the end of the buffer
+      PutOne(v[i++], k, w);
+      continue;
+    }
     const int stop = static_cast<int>(count - i < safe ? count : i + safe);
     uint8_t* cur = w.cur;
     unsigned bits = w.bitPos;
@@ -130,16 +143,39 @@ uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
       if (q + k >= 32) break;  // a long code: written below
       const unsigned len = static_cast<unsigned>(q) + 1 + k;
       acc = (acc << len) | (((uint64_t{1} << q) - 1u) << (k + 1)) | rest;
-      bits += len;  // at most 7 + 32
-      StoreBigEndian64(cur, acc << (64 - bits));
-      cur += bits >> 3;
-      bits &= 7;
+      bits += len;
+      if (bits >= 32) {
+        bits -= 32;
+        StoreBigEndian32(cur, static_cast<uint32_t>(acc >> bits));
+        cur += 4;
+      }
     }
-    w.cur = cur;
-    w.bitPos = bits;
-    if (i < count) PutOne(v[i++], k, w);  // near the end of the buffer, or a long code
+    if (bits) StoreBigEndian64(cur, acc << (64 - bits));
+    else *cur = 0;
+    w.cur = cur + (bits >> 3);
+    w.bitPos = bits & 7;
+    if (i < count) PutOne(v[i++], k, w);  // a long code, or the next one after `safe`
   }
   return BitsWritten(w) - before;
+}
+
+uint64_t PutBlockPortable(const int32_t* v, unsigned k, int count, BitWriter& w) {
+  return PutBlockBody(v, k, count, w);
+}
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_X86V3 uint64_t PutBlockX86V3(const int32_t* v, unsigned k, int count, BitWriter& w) {
+  return PutBlockBody(v, k, count, w);
+}
+#endif
+
+}  // namespace
+
+uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaX86V3) return PutBlockX86V3(v, k, count, w);
+#endif
+  return PutBlockPortable(v, k, count, w);
 }
 
 uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r) {

@@ -23,6 +23,9 @@ int32_t RiceGet(unsigned k, BitReader& r);
 // Codes count values with one parameter; returns the number of bits written.
 uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w);
 
+// The bits RicePutBlock writes for the same values, counted without writing.
+uint64_t RiceBlockBits(const int32_t* v, unsigned k, int count);
+
 // Decodes count values with one parameter; returns the number of bits read.
 uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r);
 
@@ -46,4 +49,6 @@ inline uint64_t RiceCodeBits(int32_t v, unsigned k) {
 // Plain versions that move one prefix bit at a time, kept as the reference
 // the fast coders are checked against.
 void RicePutRef(int32_t v, unsigned k, BitWriter& w);
+// RiceBlockBits as a plain sum of RiceCodeBits.
+uint64_t RiceBlockBitsRef(const int32_t* v, unsigned k, int count);
 int32_t RiceGetRef(unsigned k, BitReader& r);

@@ -20,13 +20,8 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
   try {
     lanes_.clear();
     lanes_.resize(static_cast<size_t>(std::max(lanes, 1)));
-    own_.clear();
-    for (BlockInfo& info : lanes_) {
-      info.Allocate(cfg.maxOrder, std::max(len, 4));
-      own_.push_back(info.residual);
-    }
-    written_.clear();
-    written_.resize(lanes_.size());
+    for (BlockInfo& info : lanes_) info.Allocate(cfg.maxOrder, std::max(len, 4));
+    params_.assign(lanes_.size(), ResidualParams{});
     ltp_.clear();
     if (cfg.ltp) ltp_.resize(lanes_.size());
   } catch (const std::bad_alloc&) {
@@ -40,65 +35,54 @@ void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, cons
                            int mccChannel) {
   BlockInfo& info = Lane(lane);
   info.ltp = LtpParams{};
-  written_[static_cast<size_t>(lane)].valid = false;
   AnalyseBlock(analysis_, x, n, raBlock, info, scratch_);
   if (orderSearch_)
     SearchBlockOrder(analysis_, x, n, raBlock, info, search_,
-                     [&] { return Write(lane, n, raBlock, sized_, mccList, mccChannel); });
+                     [&] { return Size(lane, n, raBlock, mccList, mccChannel); });
   if (cfg_.ltp && info.blockType == kBlockNormal) TryLongTermPrediction(lane, n, raBlock, mccList, mccChannel);
 }
 
 // The trial sizes the block with the residual it is given, the switch off:
-// the gains and the lag never enter the decision. The size of the block as
-// it stands is kept for the Write that follows when the tool is not kept.
+// the gains and the lag never enter the decision.
 void BlockEncoder::TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList,
                                          int mccChannel) {
   BlockInfo& info = Lane(lane);
   int32_t* const residual = info.residual;
   const LtpBlockSize size = [&](const int32_t* r) {
     info.residual = const_cast<int32_t*>(r);
-    const int64_t bytes = Write(lane, n, raBlock, sized_, mccList, mccChannel);
+    const int64_t bytes = Size(lane, n, raBlock, mccList, mccChannel);
     info.residual = residual;
     return bytes;
   };
   LtpChannelState& st = ltp_[static_cast<size_t>(lane)];
-  keepSized_ = true;
-  const bool kept = TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size);
-  keepSized_ = false;
-  if (kept) written_[static_cast<size_t>(lane)].valid = false;
+  TryLtp(st, residual, n, info.optOrder, cfg_.sampleRate, size);
   info.ltp = st;
+}
+
+int64_t BlockEncoder::Size(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel) {
+  const BlockInfo& info = Lane(lane);
+  size_t cap = static_cast<size_t>(cfg_.maxOrder) * 4 + 4096;
+  for (;;) {
+    sized_.Clear();
+    const int64_t r = SizeBlock(cfg_, info, n, raBlock, sized_.Reserve(cap), cap, mccList, mccChannel,
+                                &params_[static_cast<size_t>(lane)]);
+    if (r >= 0) return r;
+    cap *= 2;
+  }
 }
 
 int64_t BlockEncoder::Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
                             int mccChannel) {
-  const BlockInfo& info = Lane(lane);
-  Written& kept = written_[static_cast<size_t>(lane)];
-  const bool plain = info.residual == own_[static_cast<size_t>(lane)] && (!mccList || mccList->count == 0);
-  if (plain && kept.valid && kept.n == n && kept.raBlock == raBlock && kept.list == (mccList != nullptr)) {
-    kept.valid = false;
-    dst.Clear();
-    dst.Append(kept.bytes.data(), kept.bytes.size());
-    return static_cast<int64_t>(dst.size());
-  }
-  dst.Clear();
-  size_t cap = BlockBufferBound(cfg_, n);
-  for (;;) {
-    const int64_t r = WriteBlock(cfg_, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel);
-    if (r >= 0) {
-      dst.Commit(static_cast<size_t>(r));
-      break;
-    }
-    cap *= 2;
-  }
-  if (plain && keepSized_) {
-    kept.valid = true;
-    kept.n = n;
-    kept.raBlock = raBlock;
-    kept.list = mccList != nullptr;
-    kept.bytes.Clear();
-    kept.bytes.Append(dst.data(), dst.size());
-  }
-  return static_cast<int64_t>(dst.size());
+  return WriteWith(lane, n, raBlock, dst, mccList, mccChannel, nullptr);
+}
+
+int64_t BlockEncoder::WriteSized(int lane, int n, bool raBlock, ByteBuffer& dst) {
+  return WriteWith(lane, n, raBlock, dst, nullptr, 0, &params_[static_cast<size_t>(lane)]);
+}
+
+int64_t BlockEncoder::WriteWith(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList,
+                                int mccChannel, const ResidualParams* params) {
+  return WriteBlockInto(cfg_, Lane(lane), n, raBlock, dst, mccList, mccChannel, params);
 }
 
 int64_t BlockEncoder::Code(int lane, const int32_t* x, int n, bool raBlock, ByteBuffer& dst) {

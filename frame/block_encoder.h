@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/residual_params.h"
 #include "frame/best_order_search.h"
 #include "frame/block_analysis.h"
 #include "frame/block_info.h"
@@ -20,12 +21,8 @@
 // the calls then take that list (mccList, for channel mccChannel), so that
 // sizes are those of the blocks as they will be written.
 //
-// The long-term prediction trial sizes a lane's block as it stands (the
-// switch off); the first Write of the lane after Analyse, when it asks for
-// that same block (the lane's own residual, no entry), gets those bytes
-// instead of coding the block again, unless the trial kept the tool. Whoever
-// changes a lane between Analyse and its first such Write must call Analyse
-// again.
+// Candidates are compared by Size, the exact byte count of a block counted
+// without coding its residual; only the blocks kept are written.
 class BlockEncoder {
  public:
   // Room for `lanes` BlockInfos with residuals of the longest block. False
@@ -41,10 +38,22 @@ class BlockEncoder {
   void Analyse(int lane, const int32_t* x, int n, bool raBlock, const MccEntryList* mccList = nullptr,
                int mccChannel = 0);
 
+  // The size in bytes Write gives the lane's block, without writing it.
+  // Throws std::bad_alloc when memory runs out.
+  int64_t Size(int lane, int n, bool raBlock, const MccEntryList* mccList = nullptr, int mccChannel = 0);
+
   // Writes the lane's block into dst, replacing its contents; returns the
   // block's size in bytes. Throws std::bad_alloc when memory runs out.
   int64_t Write(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList = nullptr,
                 int mccChannel = 0);
+
+  // The code parameters the last Size of the lane chose.
+  const ResidualParams& SizedParams(int lane) const { return params_[static_cast<size_t>(lane)]; }
+
+  // Write of a lane's block just sized by Size (the same n and raBlock, no
+  // entry list, the lane unchanged since), with the code parameters Size
+  // chose instead of choosing them again.
+  int64_t WriteSized(int lane, int n, bool raBlock, ByteBuffer& dst);
 
   // The whole step for one block of the ordinary layout: Analyse, then
   // Write. Returns the block's size in bytes.
@@ -52,26 +61,16 @@ class BlockEncoder {
 
  private:
   void TryLongTermPrediction(int lane, int n, bool raBlock, const MccEntryList* mccList, int mccChannel);
-
-  // The bytes of a lane's block as the LTP trial sized it (own residual, no
-  // entry), kept for the first Write that asks for the same block.
-  struct Written {
-    bool valid = false;
-    int n = 0;
-    bool raBlock = false;
-    bool list = false;  // with an (empty) entry list
-    ByteBuffer bytes;
-  };
+  int64_t WriteWith(int lane, int n, bool raBlock, ByteBuffer& dst, const MccEntryList* mccList, int mccChannel,
+                    const ResidualParams* params);
 
   FrameConfig cfg_;
   AnalysisSettings analysis_;
   AnalysisScratch scratch_;
   std::vector<BlockInfo> lanes_;
   std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
-  std::vector<int32_t*> own_;         // per lane: its residual storage
-  std::vector<Written> written_;      // per lane
-  bool keepSized_ = false;            // in the LTP trial: keep the block as it stands
-  ByteBuffer sized_;                  // blocks written only to be measured
+  ByteBuffer sized_;                  // the fields Size writes to measure them
+  std::vector<ResidualParams> params_;  // per lane: the code parameters of its last Size
   bool orderSearch_ = false;          // --best: orders and windows chosen by coded size
   OrderSearchScratch search_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,23 @@ struct BlockInfo {
   BlockInfo& operator=(BlockInfo&&) = default;
   BlockInfo(const BlockInfo&) = delete;  // the residual pointer may point into the storage
   BlockInfo& operator=(const BlockInfo&) = delete;
+
+  // Takes what the block writer reads of `from`, but the residual: the kind,
+  // flags, order, shift, constant, the first `coefficients` PARCOR indices
+  // (the arrays grow when they must) and the tools' fields.
+  void CopyDescription(const BlockInfo& from, int coefficients) {
+    blockType = from.blockType;
+    difference = from.difference;
+    optOrder = from.optOrder;
+    shift = from.shift;
+    constValue = from.constValue;
+    const size_t m = std::min(static_cast<size_t>(coefficients > 0 ? coefficients : 0), from.quantCoef.size());
+    if (quantCoef.size() < m) quantCoef.resize(m);
+    std::copy(from.quantCoef.begin(), from.quantCoef.begin() + static_cast<std::ptrdiff_t>(m), quantCoef.begin());
+    ltp = from.ltp;
+    rlsLms = from.rlsLms;
+    rlsLmsParams = from.rlsLmsParams;
+  }
 
   // Coefficient arrays for maxOrder, and storage for a residual of
   // residualLength samples (none for 0). Sized once per run.

@@ -184,24 +184,24 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n) {
          static_cast<size_t>(cfg.maxOrder) * 4 + 1036;
 }
 
-int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel) {
-  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
-  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
-    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+namespace {
 
-  BitWriter w;
-  InitBits(out, cap, 1, w);
+// A normal block up to its residual: the kind bits, the code parameters
+// (chosen here, or those given, into p), shift, order, coefficients, the LTP fields and the
+// first residuals. coded: the residuals the first-residual codes cover.
+void WriteNormalHead(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, const ResidualParams* given,
+                     BitWriter& w, ResidualParams& p, int& coded) {
   PutBits(1, 1, w);  // block_type: normal
   PutBits(info.difference ? 1u : 0u, 1, w);
 
   const int order = BlockOrder(cfg, info.optOrder);
   const int first = raBlock ? FirstResidualCount(order) : 0;
-  const int coded = std::min(first, n);  // residuals the first-residual codes cover
+  coded = std::min(first, n);
   const int32_t* e = info.residual;
 
-  ResidualParams p;
-  if (cfg.bgmc)
+  if (given)
+    p = *given;
+  else if (cfg.bgmc)
     ChooseBgmcParams(e, n, coded, cfg.intResolution, cfg.resolution, p);
   else
     ChooseRiceParams(e, n, coded, cfg.intResolution, p);
@@ -224,18 +224,77 @@ int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool ra
   int32_t firstVals[3] = {0, 0, 0};
   for (int i = 0; i < coded; ++i) firstVals[i] = e[i];
   WriteFirstResiduals(cfg, firstVals, first, ClampParam(p.s[0]), w);
+}
 
-  if (cfg.bgmc) {
-    BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
-  } else {
-    const int len = n / p.subBlocks;
-    RicePutBlock(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded), w);
-    for (int i = 1; i < p.subBlocks; ++i)
-      RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
-  }
+// A block whose residual goes to `residual(e, coded, p, w)`, which either
+// codes it into w and returns 0 or counts it and returns its bits. The other
+// fields are written to out[0..cap) (their lengths do not depend on where
+// they start); returns the block's bytes, or -1 when `cap` was too small.
+// The code parameters: `given`, or chosen here; they go to *chosen.
+template <typename Residual>
+int64_t CodeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* out, size_t cap,
+                  const MccEntryList* mccList, int mccChannel, const ResidualParams* given, ResidualParams* chosen,
+                  Residual&& residual) {
+  // js_block is bit 5 of a zero or constant block's byte, bit 6 of a normal block.
+  if (info.blockType == kBlockZero || info.blockType == kBlockConstant)
+    return WriteShortBlock(cfg, info, mccList, mccChannel, out, cap);
+  BitWriter w;
+  InitBits(out, cap, 1, w);
+  ResidualParams p;
+  int coded;
+  WriteNormalHead(cfg, info, n, raBlock, given, w, p, coded);
+  if (chosen) *chosen = p;
+  const uint64_t counted = residual(info.residual, coded, p, w);
   WriteTrailingFields(cfg, info, mccList, mccChannel, w);
   if (w.overflow) return -1;
-  return static_cast<int64_t>(FinishBits(w));
+  return static_cast<int64_t>((BitsWritten(w) + counted + 7) / 8);
+}
+
+}  // namespace
+
+int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
+                   uint8_t* out, size_t cap, const MccEntryList* mccList, int mccChannel,
+                   const ResidualParams* params) {
+  return CodeBlock(cfg, info, n, raBlock, out, cap, mccList, mccChannel, params, nullptr,
+                   [&](const int32_t* e, int coded, const ResidualParams& p, BitWriter& w) -> uint64_t {
+                     if (cfg.bgmc) {
+                       BgmcEncodeBlock(e, coded, p.s, p.sx, n, p.subBlocks, w);
+                     } else {
+                       const int len = n / p.subBlocks;
+                       RicePutBlock(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded), w);
+                       for (int i = 1; i < p.subBlocks; ++i)
+                         RicePutBlock(e + i * len, static_cast<unsigned>(p.s[i]), len, w);
+                     }
+                     return 0;
+                   });
+}
+
+int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
+                  size_t cap, const MccEntryList* mccList, int mccChannel, ResidualParams* params) {
+  return CodeBlock(cfg, info, n, raBlock, scratch, cap, mccList, mccChannel, nullptr, params,
+                   [&](const int32_t* e, int coded, const ResidualParams& p, BitWriter&) -> uint64_t {
+                     if (cfg.bgmc) return BgmcBlockBits(e, coded, p.s, p.sx, n, p.subBlocks);
+                     const int len = n / p.subBlocks;
+                     uint64_t bits =
+                         RiceBlockBits(e + coded, static_cast<unsigned>(p.s[0]), std::max(0, len - coded));
+                     for (int i = 1; i < p.subBlocks; ++i)
+                       bits += RiceBlockBits(e + i * len, static_cast<unsigned>(p.s[i]), len);
+                     return bits;
+                   });
+}
+
+int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, ByteBuffer& dst,
+                       const MccEntryList* mccList, int mccChannel, const ResidualParams* params) {
+  dst.Clear();
+  size_t cap = BlockBufferBound(cfg, n);
+  for (;;) {
+    const int64_t r = WriteBlock(cfg, info, n, raBlock, dst.Reserve(cap), cap, mccList, mccChannel, params);
+    if (r >= 0) {
+      dst.Commit(static_cast<size_t>(r));
+      return r;
+    }
+    cap *= 2;
+  }
 }
 
 size_t ParseBlock(const FrameConfig& cfg, const uint8_t* data, size_t avail, int n, bool raBlock,

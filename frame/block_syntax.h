@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/residual_params.h"
 #include "frame/block_info.h"
+#include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
 #include "tools/mcc_entry.h"
 
@@ -44,10 +46,28 @@ size_t BlockBufferBound(const FrameConfig& cfg, int n);
 // whose blocks have no order and coefficients and count as order 10), and in
 // a multi-channel frame the block's entry list mccList at its end, for
 // channel mccChannel (null in other frames).
-// Returns the byte count, or -1 when `cap` was too small (grow the buffer and
-// call again).
+// params: null to choose the residual's code parameters here, else those
+// SizeBlock chose for this same block. Returns the byte count, or -1 when
+// `cap` was too small (grow the buffer and call again).
 int64_t WriteBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock,
-                   uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0);
+                   uint8_t* out, size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0,
+                   const ResidualParams* params = nullptr);
+
+// WriteBlock into dst (its contents replaced), the buffer grown until the
+// block fits; returns its size in bytes. Throws std::bad_alloc when memory
+// runs out.
+int64_t WriteBlockInto(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, ByteBuffer& dst,
+                       const MccEntryList* mccList = nullptr, int mccChannel = 0,
+                       const ResidualParams* params = nullptr);
+
+// The byte count WriteBlock returns for the same block, found without coding
+// the residual: its codes are counted, the other fields written to
+// scratch[0..cap). The code parameters chosen go to *params (if not null) for
+// the WriteBlock that follows. -1 when `cap` was too small for the fields
+// (grow and call again).
+int64_t SizeBlock(const FrameConfig& cfg, const BlockInfo& info, int n, bool raBlock, uint8_t* scratch,
+                  size_t cap, const MccEntryList* mccList = nullptr, int mccChannel = 0,
+                  ResidualParams* params = nullptr);
 
 // Why a block whose bytes were all there cannot be used.
 enum class BlockFault : uint8_t {

@@ -27,6 +27,12 @@ void LevelStore::Append(int level, const ByteBuffer& a, const ByteBuffer* b) {
   lv.offset[++lv.count] = lv.bytes.size();
 }
 
+void LevelStore::AppendSize(int level, int64_t size) {
+  Level& lv = levels_[level];
+  lv.size[lv.count] = size;
+  lv.offset[++lv.count] = lv.bytes.size();
+}
+
 int64_t LevelStore::Merge(int g, uint32_t& bs) const {
   LevelSizes sizes;
   for (int l = 0; l <= g; ++l) {
@@ -52,7 +58,7 @@ void LevelStore::EmitMerged(int g, std::vector<uint8_t>& out) const {
 
 // Follows the split flags down from block i of level l.
 void LevelStore::EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const {
-  if (l < g && (bs & BsNodeBit((1 << l) - 1 + i)) && 2 * i < levels_[l + 1].count) {
+  if (Split(g, bs, l, i)) {
     EmitNode(g, bs, l + 1, 2 * i, out);
     if (2 * i + 1 < levels_[l + 1].count) EmitNode(g, bs, l + 1, 2 * i + 1, out);
     return;

@@ -29,6 +29,16 @@ class LevelStore {
   // A unit with one partition: merges the levels and appends the bs_info
   // word and the chosen blocks (level 0 alone, without bs_info, when g is 0).
   void EmitMerged(int g, std::vector<uint8_t>& out) const;
+  // Sizes alone, for blocks kept elsewhere until the merge has chosen:
+  // appends a block position of `size` bytes to level l.
+  void AppendSize(int level, int64_t size);
+  // Calls write(l, i) for every block position (l, i) that the split flags
+  // choose, in time order.
+  template <typename Write>
+  void EmitWith(int g, uint32_t bs, Write&& write) const {
+    EmitNodeWith(g, bs, 0, 0, write);
+  }
+
   // Level l as it stands: every block position's bytes.
   const ByteBuffer& Bytes(int level) const { return levels_[level].bytes; }
 
@@ -40,6 +50,20 @@ class LevelStore {
     int count = 0;
   };
   void EmitNode(int g, uint32_t bs, int l, int i, std::vector<uint8_t>& out) const;
+  // Whether position i of level l is replaced by its children.
+  bool Split(int g, uint32_t bs, int l, int i) const {
+    return l < g && l < kMaxBlockSwitchingLevel && (bs & BsNodeBit((1 << l) - 1 + i)) &&
+           2 * i < levels_[l + 1].count;
+  }
+  template <typename Write>
+  void EmitNodeWith(int g, uint32_t bs, int l, int i, Write& write) const {
+    if (Split(g, bs, l, i)) {
+      EmitNodeWith(g, bs, l + 1, 2 * i, write);
+      if (2 * i + 1 < levels_[l + 1].count) EmitNodeWith(g, bs, l + 1, 2 * i + 1, write);
+      return;
+    }
+    write(l, i);
+  }
 
   Level levels_[kMaxBlockSwitchingLevel + 1];
 };

@@ -19,27 +19,11 @@ void MultiChannelUnitEncoder::CodePosition(const FrameJob& job, int start, int n
     blocks.Analyse(c, job.Channel(c) + start, n, raBlock, &lists_[static_cast<size_t>(c)], c);
     mcc_[static_cast<size_t>(c)] = MccBlock{info.residual, info.blockType == kBlockNormal, info.constValue};
   }
-  // A block sized with an empty list is kept: a channel that ends without
-  // an entry has its residual back as it was then (TryMcc), so it is the
-  // block to write.
-  empty_.resize(static_cast<size_t>(channels));
-  for (Sized& e : empty_) e.valid = false;
-  const MccBlockSize size = [&](int c, const MccEntryList& list) {
-    if (list.count != 0) return blocks.Write(c, n, raBlock, sized_, &list, c);
-    Sized& e = empty_[static_cast<size_t>(c)];
-    e.valid = true;
-    return blocks.Write(c, n, raBlock, e.bytes, &list, c);
-  };
+  const MccBlockSize size = [&](int c, const MccEntryList& list) { return blocks.Size(c, n, raBlock, &list, c); };
   TryMcc(mcc_.data(), channels, n, groups_, MccLagRange(cfg_.sampleRate), size, lists_.data(), scratch_);
   position_.Clear();
   for (int c = 0; c < channels; ++c) {
-    const MccEntryList& list = lists_[static_cast<size_t>(c)];
-    const Sized& e = empty_[static_cast<size_t>(c)];
-    if (list.count == 0 && e.valid) {
-      position_.Append(e.bytes.data(), e.bytes.size());
-      continue;
-    }
-    blocks.Write(c, n, raBlock, block_, &list, c);
+    blocks.Write(c, n, raBlock, block_, &lists_[static_cast<size_t>(c)], c);
     position_.Append(block_.data(), block_.size());
   }
 }

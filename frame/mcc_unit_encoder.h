@@ -31,16 +31,10 @@ class MultiChannelUnitEncoder {
   // The blocks of all channels at [start, start + n) into position_.
   void CodePosition(const FrameJob& job, int start, int n, bool raBlock, BlockEncoder& blocks);
 
-  struct Sized {
-    bool valid = false;
-    ByteBuffer bytes;
-  };
-
   FrameConfig cfg_;
   int groups_;
-  std::vector<Sized> empty_;  // per channel: its block as sized with an empty list
   LevelStore levels_;
-  ByteBuffer block_, sized_, position_;
+  ByteBuffer block_, position_;
   std::vector<MccBlock> mcc_;
   std::vector<MccEntryList> lists_;
   MccScratch scratch_;

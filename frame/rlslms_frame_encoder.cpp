@@ -41,11 +41,11 @@ void RlsLmsFrameEncoder::TryLongTermPrediction(int lane, int n, bool raBlock, Bl
   BlockInfo& info = blocks.Lane(lane);
   if (!cfg_.ltp || info.blockType != kBlockNormal) return;
   int32_t* own = info.residual;
-  // Both trial sizes are the whole block as written, the RLS-LMS fields
-  // included, with the LTP switch off.
+  // Both trial sizes are the whole block as it would be written, the RLS-LMS
+  // fields included, with the LTP switch off.
   const LtpBlockSize size = [&](const int32_t* residual) {
     info.residual = const_cast<int32_t*>(residual);
-    const int64_t bytes = blocks.Write(lane, n, raBlock, trial_);
+    const int64_t bytes = blocks.Size(lane, n, raBlock);
     info.residual = own;
     return bytes;
   };

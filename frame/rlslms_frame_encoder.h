@@ -32,12 +32,11 @@ class RlsLmsFrameEncoder {
   // Codes and writes the single channel or pair at channel c into block_,
   // the block sizes into q.
   void CodeUnit(FrameJob& job, int c, bool pair, BlockEncoder& blocks, int64_t q[2]);
-  // The long-term prediction trial on a lane's residual, sized by the writer.
+  // The long-term prediction trial on a lane's residual, sized exactly.
   void TryLongTermPrediction(int lane, int n, bool raBlock, BlockEncoder& blocks);
 
   FrameConfig cfg_;
   ByteBuffer block_[2];
-  ByteBuffer trial_;
   LtpChannelState ltp_;
 };
 

@@ -1,6 +1,6 @@
 #include "frame/unit_encoder.h"
 
-#include <utility>
+#include <new>
 
 #include "core/bs_info.h"
 #include "frame/block_merge.h"
@@ -17,15 +17,40 @@ void AppendAll(const ByteBuffer& b, std::vector<uint8_t>& out) { out.insert(out.
 
 }  // namespace
 
+bool OrdinaryUnitEncoder::Init() {
+  try {
+    return cfg_.bsLevel == 0 || kept_.Init(cfg_, kLanes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void OrdinaryUnitEncoder::CodeSingle(const int32_t* x, int n, bool raFrame, BlockEncoder& blocks,
                                      std::vector<uint8_t>& out) {
   const int g = cfg_.bsLevel;
+  if (g == 0) {
+    blocks.Code(kLaneFirst, x, n, raFrame, block_[kLaneFirst]);
+    AppendAll(block_[kLaneFirst], out);
+    return;
+  }
+  // Every level's blocks are sized and kept; the merge's choice is written.
   joint_.Clear(g);
-  ForEachBlock(cfg_, n, [&](int l, int b, BlockSpan s) {
-    blocks.Code(kLaneFirst, x + s.start, s.length, raFrame && b == 0, block_[kLaneFirst]);
-    joint_.Append(l, block_[kLaneFirst], nullptr);
+  ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
+    const bool ra = raFrame && i == 0;
+    joint_.AppendSize(l, Candidate(blocks, kLaneFirst, x, s, ra, l, i));
   });
-  joint_.EmitMerged(g, out);
+  uint32_t bs;
+  joint_.Merge(g, bs);
+  AppendBsInfo(bs, g, out);
+  joint_.EmitWith(g, bs, [&](int l, int i) { kept_.Append(l, i, kLaneFirst, out); });
+}
+
+int64_t OrdinaryUnitEncoder::Candidate(BlockEncoder& blocks, int lane, const int32_t* x, BlockSpan s, bool ra,
+                                       int level, int index) {
+  blocks.Analyse(lane, x + s.start, s.length, ra);
+  const int64_t size = blocks.Size(lane, s.length, ra);
+  if (cfg_.bsLevel > 0) kept_.Keep(level, index, lane, blocks.Lane(lane), s.length, ra, blocks.SizedParams(lane));
+  return size;
 }
 
 void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const int32_t* d, int n, bool raFrame,
@@ -37,26 +62,37 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   solo_[1].Clear(g);
   ByteBuffer& a = block_[kLaneFirst];
   ByteBuffer& b = block_[kLaneSecond];
-  ByteBuffer& diff = block_[kLaneDifference];
+  // At every block position the three candidates are sized, and the two
+  // chosen for the joint coding noted. Without block switching these two are
+  // written at once; with it every level's candidates are kept until the
+  // merges have chosen, and only the chosen blocks are written (the
+  // channels' own codings are also the independent alternative).
   ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
     const bool ra = raFrame && i == 0;
-    const int64_t qa = blocks.Code(kLaneFirst, xa + s.start, s.length, ra, a);
-    const int64_t qb = blocks.Code(kLaneSecond, xb + s.start, s.length, ra, b);
-    // With block switching the channels' own codings are also the
-    // independent alternative.
-    if (g > 0) {
-      solo_[0].Append(l, a, nullptr);
-      solo_[1].Append(l, b, nullptr);
-    }
+    const int64_t qa = Candidate(blocks, kLaneFirst, xa, s, ra, l, i);
+    const int64_t qb = Candidate(blocks, kLaneSecond, xb, s, ra, l, i);
+    DifferenceUse use = DifferenceUse::kNone;
+    int64_t qd = 0;
     if (TryDifferenceBlock(qa, qb)) {
-      const int64_t qd = blocks.Code(kLaneDifference, d + s.start, s.length, ra, diff);
+      qd = Candidate(blocks, kLaneDifference, d, s, ra, l, i);
       // A constant difference too wide for the value field cannot be used.
       const BlockInfo& di = blocks.Lane(kLaneDifference);
       const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);
-      const DifferenceUse use = fits ? ChooseDifferenceBlock(qa, qb, qd) : DifferenceUse::kNone;
-      if (use != DifferenceUse::kNone) std::swap(use == DifferenceUse::kReplaceFirst ? a : b, diff);
+      if (fits) use = ChooseDifferenceBlock(qa, qb, qd);
     }
-    joint_.Append(l, a, &b);
+    const int first = use == DifferenceUse::kReplaceFirst ? kLaneDifference : kLaneFirst;
+    const int second = use == DifferenceUse::kReplaceSecond ? kLaneDifference : kLaneSecond;
+    if (g == 0) {
+      blocks.WriteSized(first, s.length, ra, a);
+      blocks.WriteSized(second, s.length, ra, b);
+      joint_.Append(l, a, &b);
+      return;
+    }
+    solo_[0].AppendSize(l, qa);
+    solo_[1].AppendSize(l, qb);
+    joint_.AppendSize(l, (first == kLaneDifference ? qd : qa) + (second == kLaneDifference ? qd : qb));
+    jointLanes_[l][i][0] = static_cast<uint8_t>(first);
+    jointLanes_[l][i][1] = static_cast<uint8_t>(second);
   });
   if (g == 0) {
     AppendAll(joint_.Bytes(0), out);
@@ -69,11 +105,14 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   const int64_t tot1 = solo_[1].Merge(g, bs1);
   if (bsBytes + tot0 + tot1 < totJoint) {
     AppendBsInfo(bs0 | kBsIndependent, g, out);
-    solo_[0].Emit(g, bs0, out);
+    solo_[0].EmitWith(g, bs0, [&](int l, int i) { kept_.Append(l, i, kLaneFirst, out); });
     AppendBsInfo(bs1, g, out);
-    solo_[1].Emit(g, bs1, out);
+    solo_[1].EmitWith(g, bs1, [&](int l, int i) { kept_.Append(l, i, kLaneSecond, out); });
   } else {
     AppendBsInfo(bsJoint, g, out);
-    joint_.Emit(g, bsJoint, out);
+    joint_.EmitWith(g, bsJoint, [&](int l, int i) {
+      kept_.Append(l, i, jointLanes_[l][i][0], out);
+      kept_.Append(l, i, jointLanes_[l][i][1], out);
+    });
   }
 }

@@ -1,5 +1,5 @@
 // Part of every unit-test binary: ORVANE_TEST_ISA limits the kernels to one
-// instruction-set variant for the whole run (portable, avx2, x86-64-v3), so
+// instruction-set variant for the whole run (portable, avx2, x86-64-v3, clmul), so
 // that CTest can run a suite once per variant (tests/CMakeLists.txt). A
 // variant this processor cannot run ends the binary with 77, which CTest
 // reports as skipped.
@@ -22,6 +22,8 @@ struct IsaFromEnvironment {
       mask = kIsaAvx2;
     } else if (std::strcmp(name, "x86-64-v3") == 0) {
       mask = kIsaX86V3;
+    } else if (std::strcmp(name, "clmul") == 0) {
+      mask = kIsaClmul;
     } else {
       std::fprintf(stderr, "ORVANE_TEST_ISA=%s: unknown variant\n", name);
       std::exit(2);

@@ -19,6 +19,7 @@ struct Variant {
 inline const Variant kVariants[] = {
     {"avx2", kIsaAvx2},
     {"x86_64_v3", kIsaX86V3},
+    {"clmul", kIsaClmul},
     {"all", kIsaAll},
 };
 

@@ -15,11 +15,15 @@
 #include "core/bgmc.h"
 #include "core/bit_reader.h"
 #include "core/bit_writer.h"
+#include "core/crc32.h"
 #include "core/cross_correlation.h"
 #include "core/fft.h"
+#include "core/fft_ref.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
+#include "core/parcor.h"
 #include "core/predict_signals.h"
+#include "core/rice.h"
 #include "isa_variants.h"
 
 namespace {
@@ -155,6 +159,99 @@ TEST_P(KernelVariant, OrderSearchIsTheBitsOfThePortableOne) {
     }
 }
 
+TEST_P(KernelVariant, ParcorConversionMatchesItsReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(16);
+  // Indices near the middle convert without overflow; indices near the ends
+  // overflow at some order. Values off the index table (any 32 bits) take the
+  // plain path and must still agree.
+  enum Kind { kCalm, kWild, kRaw };
+  for (Kind kind : {kCalm, kWild, kRaw})
+    for (int P : {1, 2, 15, 16, 17, 18, 31, 32, 33, 34, 35, 50, 64, 100, 255, 511, 1000, 1023}) {
+      std::vector<int32_t> par(P), cof(P), ref(P);
+      for (int m = 1; m <= P; ++m) {
+        const int32_t a = kind == kCalm ? static_cast<int32_t>(rng() % 9) - 4 : static_cast<int32_t>(rng() % 128) - 64;
+        par[m - 1] = kind == kRaw && rng() % 4 == 0 ? static_cast<int32_t>(rng()) : ParcorValue(m, a);
+      }
+      const bool overflow = ParcorToLpc(par.data(), P, cof.data());
+      const bool overflowRef = ParcorToLpcRef(par.data(), P, ref.data());
+      ASSERT_EQ(cof, ref) << "kind " << kind << ", order " << P;
+      ASSERT_EQ(overflow, overflowRef) << "kind " << kind << ", order " << P;
+      // Step by step: the flag of every step.
+      std::vector<int32_t> a(P, 0), b(P, 0);
+      for (int m = 1; m <= P; ++m)
+        ASSERT_EQ(ParcorStep(a.data(), m, par[m - 1]), ParcorStepRef(b.data(), m, par[m - 1]))
+            << "kind " << kind << ", step " << m;
+      ASSERT_EQ(a, b) << "kind " << kind << ", order " << P;
+    }
+}
+
+TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(17);
+  FftAutocorrelator fft;
+  ASSERT_TRUE(fft.Init(4096 + 1023));
+  // Correlated blocks run to the full order; white noise and a block that is
+  // nearly a sinusoid stop early or lose their energy.
+  for (int kind = 0; kind < 3; ++kind)
+    for (const int32_t rate : {0, 44100, 96000})
+      for (int K : {1, 2, 3, 4, 5, 7, 8, 9, 10, 31, 99, 100, 511, 1023}) {
+        const int n = kind == 2 ? 600 : 4096;
+        std::vector<double> w = Block(rng, n);
+        if (kind == 1)
+          for (double& v : w) v = static_cast<double>(static_cast<int32_t>(rng() % 2001) - 1000);
+        if (kind == 2)
+          for (int i = 0; i < n; ++i) w[i] = std::floor(1000.0 * std::sin(0.05 * i));
+        std::vector<double> R(K + 1), Rref(K + 1), g(K, 0.0), gRef(K, 0.0), l(K, 0.0), lRef(K, 0.0);
+        const int order = SelectOrder(w.data(), n, K, rate, R.data(), &fft, g.data());
+        const int orderRef = SelectOrderRef(w.data(), n, K, rate, Rref.data(), &fft, gRef.data());
+        ASSERT_EQ(order, orderRef) << "kind " << kind << ", rate " << rate << ", order " << K;
+        ASSERT_TRUE(SameBits(g, gRef)) << "kind " << kind << ", rate " << rate << ", order " << K;
+        Autocorrelate(w.data(), n, K, R.data());
+        LevinsonDurbin(R.data(), K, l.data());
+        LevinsonDurbinRef(R.data(), K, lRef.data());
+        ASSERT_TRUE(SameBits(l, lRef)) << "kind " << kind << ", order " << K;
+      }
+}
+
+TEST_P(KernelVariant, FftAutocorrelationIsTheBitsOfThePlainOne) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(18);
+  FftAutocorrelator ac;
+  ASSERT_TRUE(ac.Init(20480 + 1023));
+  // Sizes below, at and above the cache block of the stages, odd lengths,
+  // spans that are exactly a power of two, and more lags than samples.
+  const struct {
+    int n, K;
+  } cases[] = {{1, 1},     {2, 2},      {3, 1},      {5, 4},      {7, 100},    {64, 64},     {100, 3},
+               {808, 100}, {1023, 1},   {1024, 1024}, {1500, 500}, {2047, 1023}, {4096, 1023}, {5120, 639},
+               {8191, 1},  {10240, 1023}, {20480, 1023}, {19457, 1023}, {600, 1023}};
+  for (const auto& c : cases) {
+    const auto w = Block(rng, c.n);
+    std::vector<double> R(c.K + 1), ref(c.K + 1);
+    ASSERT_TRUE(ac.Autocorrelate(w.data(), c.n, c.K, R.data()));
+    FftAutocorrelateRef(w.data(), c.n, c.K, ref.data());
+    EXPECT_TRUE(SameBits(R, ref)) << c.n << " samples, " << c.K << " lags";
+  }
+}
+
+TEST_P(KernelVariant, Crc32MatchesTheByteTable) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(19);
+  std::vector<uint8_t> data(70000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  // Around the fold sizes (16, 64 bytes), at every alignment, and long runs.
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t n : {1023, 1024, 1025, 4096 + 17, 65536 + 5}) lengths.push_back(n);
+  for (size_t offset = 0; offset < 16; offset += 3)
+    for (size_t n : lengths) {
+      const uint32_t start = static_cast<uint32_t>(rng());
+      ASSERT_EQ(UpdateCrc(n, start, data.data() + offset), UpdateCrcRef(n, start, data.data() + offset))
+          << "offset " << offset << ", " << n << " bytes";
+    }
+}
+
 // The lag searches' correlations: every lag's sum in the order of the plain
 // loop, so the bits agree exactly, for any run of lags (blocks, their tails,
 // lags at and past the end).
@@ -213,6 +310,7 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     InitBits(b.data(), b.size(), 1, wb);
     const uint64_t bits = BgmcEncodeBlock(e.data(), first, s, sx, n, S, wa);
     ASSERT_EQ(bits, BgmcEncodeBlockRef(e.data(), first, s, sx, n, S, wb)) << "case " << t;
+    ASSERT_EQ(BgmcBlockBits(e.data(), first, s, sx, n, S), bits) << "case " << t;
     PutBits(0xBEEF, 16, wa);
     PutBits(0xBEEF, 16, wb);
     a.resize(FinishBits(wa));
@@ -225,6 +323,29 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     ASSERT_EQ(BgmcDecodeBlock(back.data(), first, s, sx, n, S, r), bits) << "case " << t;
     ASSERT_EQ(back, e) << "case " << t;
   }
+}
+
+TEST_P(KernelVariant, RiceBitCountIsTheBitsWritten) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(21);
+  std::vector<int32_t> v(3000);
+  std::vector<uint8_t> buf(1 << 20);
+  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 30u, 31u, 40u})
+    for (int count : {0, 1, 7, 8, 9, 31, 33, 3000}) {
+      // Magnitudes around the parameter, and the extremes of the type.
+      for (int i = 0; i < count; ++i) {
+        const unsigned width = std::min(k + 2, 12u);
+        v[i] = static_cast<int32_t>(rng() % (2u << width)) - static_cast<int32_t>(1u << width);
+        if (rng() % 200 == 0) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
+      }
+      const uint64_t bits = RiceBlockBits(v.data(), k, count);
+      ASSERT_EQ(bits, RiceBlockBitsRef(v.data(), k, count)) << "k " << k << ", " << count << " values";
+      if (k >= 14) {  // short enough codes to write
+        BitWriter w;
+        InitBits(buf.data(), buf.size(), 1, w);
+        ASSERT_EQ(bits, RicePutBlock(v.data(), k, count, w)) << "k " << k << ", " << count << " values";
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, KernelVariant, ::testing::ValuesIn(isa_test::kVariants), isa_test::VariantName);

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+// AVX2 parts of the FFT (core/fft.cpp), the same operations as the portable
+// loops there, so the same bits.
+
+// Stages len and 2 len of the complex transform over h entries at z (the
+// twiddles of the two stages in w1 and w2, sign -1 for the inverse). Only
+// called from the AVX2 variant of the stages.
+void FftStagePairAvx2(double* z, int h, int len, const double* w1, const double* w2, double sign);
+
+// The fused split, power spectrum and unsplit of RealFft::PowerAutocorrelation
+// for the pairs k, h - k from k = 1 on, four values of k at a time, from the
+// transform a into b at the bit-reversed positions reversed[.] >> shift, w the
+// twiddles of the real size. Returns the first k left to the caller: 1 where
+// AVX2 is not in use.
+int FftPowerPairsAvx2(const double* a, double* b, const double* w, const uint32_t* reversed, int shift, int h);
