@@ -11,11 +11,12 @@ const char* const kBestOption = "--best";
 
 namespace {
 
-// The RLS-LMS candidate's cascade setting. The cascade is tried with BGMC
-// and the automatic frame length: its state runs across frames, so long
-// frames gain it nothing, and long-term prediction on its residual rarely
-// pays for its time.
-const char* const kCascade = "-z3";
+// The RLS-LMS candidates: the two longest cascades, with BGMC and the
+// automatic frame length (the cascade's state runs across frames, so long
+// frames gain it nothing), and -z3 followed by long-term prediction. -z3
+// wins most music; the other two win on files of their own (-z4 mostly on
+// 48 kHz 24-bit music, the LTP trial where a steady pitch is left over).
+const char* const kCascades[][3] = {{"-b", "-z3", nullptr}, {"-b", "-z4", nullptr}, {"-b", "-z3", "-p"}};
 
 // Codes the input with `args` into the file at `path` and returns the
 // stream's size, or -1 when the coding fails or the options are refused.
@@ -76,7 +77,12 @@ std::vector<BestCandidate> BestCandidates(const ArgList& args, int64_t channels)
   list.push_back(search);
   list.push_back({{}, false});
   list.push_back({{"-7"}, false});
-  list.push_back({{"-b", kCascade}, false});
+  for (const auto& cascade : kCascades) {
+    BestCandidate c;
+    for (const char* a : cascade)
+      if (a) c.extra.push_back(a);
+    list.push_back(c);
+  }
   return list;
 }
 
@@ -99,7 +105,9 @@ void BestTrials::Run(size_t i, ArgList args, int threads) {
 }
 
 void BestTrials::Join() {
-  if (cascade_.joinable()) cascade_.join();
+  for (std::thread& t : cascades_)
+    if (t.joinable()) t.join();
+  cascades_.clear();
 }
 
 ArgList BestTrials::Begin(const RunContext& ctx, int64_t channels, bool* orderSearch) {
@@ -120,7 +128,7 @@ ArgList BestTrials::Begin(const RunContext& ctx, int64_t channels, bool* orderSe
     }
     if (IsCascade(candidates_[i]) && jobs > 1) {
       try {
-        cascade_ = std::thread(&BestTrials::Run, this, i, CandidateArgs(ctx.args, candidates_[i]),
+        cascades_.emplace_back(&BestTrials::Run, this, i, CandidateArgs(ctx.args, candidates_[i]),
                                jobs / 4 > 1 ? jobs / 4 : 1);
         continue;
       } catch (...) {

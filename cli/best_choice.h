@@ -22,7 +22,7 @@ struct BestCandidate {
 // `args`: the search first (-7 with long-term prediction, joint stereo
 // against multi-channel coding in one group, orders and windows by coded
 // size), then the run's options alone (the default coding), with -7, and the
-// RLS-LMS cascade. Options the run gives itself (-r, -u, -e, -i, ...) apply
+// RLS-LMS cascades. Options the run gives itself (-r, -u, -e, -i, ...) apply
 // to every candidate.
 std::vector<BestCandidate> BestCandidates(const ArgList& args, int64_t channels);
 
@@ -30,7 +30,7 @@ std::vector<BestCandidate> BestCandidates(const ArgList& args, int64_t channels)
 ArgList CandidateArgs(const ArgList& args, const BestCandidate& c);
 
 // The --best run: the run itself codes the search; the other candidates are
-// coded into temporary files beside the output first (the cascade, whose
+// coded into temporary files beside the output first (each cascade, whose
 // frames hang together and so gain little from frame threads, on a thread
 // of its own during the run's coding when the run has more than one). After
 // the run's coding, a candidate whose stream is strictly smaller replaces the
@@ -43,7 +43,7 @@ class BestTrials {
   BestTrials(const BestTrials&) = delete;
   BestTrials& operator=(const BestTrials&) = delete;
 
-  // Codes the other candidates (or starts the cascade); returns the options
+  // Codes the other candidates (or starts the cascades); returns the options
   // the run codes with, and sets *orderSearch for it.
   ArgList Begin(const RunContext& ctx, int64_t channels, bool* orderSearch);
   bool Active() const { return active_; }
@@ -57,7 +57,7 @@ class BestTrials {
 
  private:
   // Codes candidate i with `args`; touches only its own entries, so that
-  // the cascade's thread shares nothing with the run's.
+  // the cascades' threads share nothing with the run's.
   void Run(size_t i, ArgList args, int threads);
   void Join();
 
@@ -68,5 +68,5 @@ class BestTrials {
   std::vector<BestCandidate> candidates_;
   std::vector<int64_t> sizes_;
   std::vector<std::string> paths_;
-  std::thread cascade_;
+  std::vector<std::thread> cascades_;
 };
