@@ -68,17 +68,6 @@ struct BitSink {
   }
 };
 
-// The same calls, counting the bits instead of writing them: the encoder run
-// through it gives a block's exact size without touching any buffer.
-struct BitCount {
-  uint64_t bits = 0;
-
-  void Put(uint32_t, unsigned n) { bits += n; }
-  void PutRun(unsigned, uint64_t run) { bits += run; }
-  void Flush() {}
-  void Rice(int32_t v, unsigned k) { bits += RiceCodeBits(v, k); }
-};
-
 // Renormalisation after a symbol, computed instead of looped over: the plain
 // loop first shifts out the n leading bits where the new bounds agree
 // (emitting them; E1/E2), then, while low is 01... and high 10..., removes
@@ -286,7 +275,7 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
 
 namespace {
 
-// Both passes into `out`, a BitSink or a BitCount.
+// Both passes into `out`.
 template <typename Sink>
 ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                                      Sink& out) {
@@ -342,12 +331,53 @@ ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_
   return BitsWritten(w) - before;
 }
 
+// The bits EncodePasses emits, counted without the emission: every
+// renormalisation step of the first pass gives one bit in the end (the
+// agreeing bits at once, the straddle steps as pending bits that the next
+// emission or the termination writes), and the termination adds two more:
+// its choice bit and the one after the pending bits. The second pass gives k
+// bits per value, or its tail's Rice code.
 ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
                                       int S) {
   if (n <= 0) return 0;
-  BitCount out;
-  EncodePasses(e, first, s, sx, n, S, out);
-  return out.bits;
+  if (first < 0) first = 0;
+  S = ClampSubBlocks(S);
+  const int B = BgmcB(n);
+  const BgmcSearchIndex& tables = BgmcSearch();
+  uint32_t low = 0, range = kTop + 1;
+  uint64_t bits = 2;
+  for (int j = 0; j < S; ++j) {
+    const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
+    const uint16_t* cfd = tables.Reduced(p.sx, p.delta);
+    const uint32_t max = static_cast<uint32_t>(p.max);
+    const uint32_t esc = static_cast<uint32_t>(p.esc);
+    int begin, end;
+    BgmcSubBlockRange(j, S, n, first, &begin, &end);
+    uint64_t steps = 0, lowBits = 0;
+    for (int i = begin; i < end; ++i) {
+      const int32_t x = e[i];
+      const int32_t h = x >> p.k;
+      const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
+      const uint32_t sym = u < max ? u + (u >= esc ? 1 : 0) : esc;
+      const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
+      const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
+      const uint32_t lo = low + below;
+      const uint32_t width = above - below;
+      const Renorm r = RenormSteps(lo, lo + width - 1);
+      const unsigned shift = r.n + r.k;
+      low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
+      range = width << shift;
+      steps += shift;
+      if (h >= p.half)
+        lowBits += RiceCodeBits(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
+      else if (h <= -p.half)
+        lowBits += RiceCodeBits(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s);
+      else
+        lowBits += p.k;
+    }
+    bits += steps + lowBits;
+  }
+  return bits;
 }
 
 ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
