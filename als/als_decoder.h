@@ -71,12 +71,34 @@ class AlsDecoder {
   // before it ends with exit status 1, " ERR(produced,expected)\n".
   std::string FloatFailureText() const;
 
+  // Keeps the PCM bytes of every frame decoded from now on (as the output
+  // file would get them, the source file's layout) by appending them to
+  // `sink`; nullptr stops it. A reader of decoded audio in memory.
+  void CaptureFrames(std::vector<uint8_t>* sink) { capture_ = sink; }
+  // After PrepareDecoding: continues at `frame`, the first frame of a
+  // random-access unit whose place the stream states (unit sizes in the
+  // frames or in the header); the frames after it decode as from the
+  // start. The CRC then covers only the frames decoded since, so its
+  // verdict means nothing. Decoding goes on on the calling thread.
+  // False when the stream has no such unit there or its sizes are unusable.
+  bool SeekToUnit(int64_t frame);
+  // True when SeekToUnit can reach every unit of the stream.
+  bool UnitsSeekable() const { return prepared_ && UnitsApart(); }
+  int64_t NextFrame() const { return nextFrame_; }
+  // After PrepareDecoding: file positions of the stored PCM header and
+  // trailer bytes in the stream (-1 when they are kept outside it).
+  int64_t StoredHeaderPos() const { return h_.headerSize == 0xFFFFFFFFu ? -1 : headerEnd_; }
+  int64_t StoredTrailerPos() const { return trailerPos_; }
+  int64_t Samples() const { return samples_; }
+
   const StreamHeader& Header() const { return h_; }
   int64_t Frames() const { return frames_; }
   const std::vector<uint32_t>& UnitSizes() const { return unitSizes_; }
 
  private:
   bool CheckAgainstFileLength() const;
+  // Appends decoded PCM bytes to capture_; false when memory runs out.
+  bool Capture(const uint8_t* pcm, int64_t bytes);
   bool OutsideHeaderMatches(const AlsMp4Options& opts);
   bool AllocateBuffers();
   // Keeps the first failure's cause; returns `code` for the caller to return.
@@ -141,4 +163,6 @@ class AlsDecoder {
   CodecFailure segmentFailure_ = CodecFailure::kNone;
   bool unitEndedWrong_ = false;
   std::unique_ptr<DecodingWindow> decodingWindow_;
+  std::vector<uint8_t>* capture_ = nullptr;
+  int64_t framesStart_ = 0;       // stream position of the first frame (its unit size field)
 };

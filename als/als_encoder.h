@@ -57,6 +57,10 @@ class AlsEncoder {
   int32_t SetSampleRate(int64_t r);
   int64_t SetHeaderSize(int64_t h);
   int64_t SetTrailerSize(int64_t t);
+  // The type of the file the stream restores (io/audio_format.h FileType);
+  // after AnalyseInput, which takes it from the input. Values outside 0..15
+  // leave the old one.
+  int16_t SetFileType(int t);
   // list holds `count` 1-based channel numbers; returns the stored count.
   int32_t SetChannelOrder(int32_t count, const int32_t* list);
   int32_t SetMccGroups(int s);

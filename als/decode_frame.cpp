@@ -9,6 +9,15 @@
 #include "io/byte_order.h"
 #include "io/sample_packing.h"
 
+bool AlsDecoder::Capture(const uint8_t* pcm, int64_t bytes) {
+  try {
+    capture_->insert(capture_->end(), pcm, pcm + bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool AlsDecoder::UnitEndsHere() const { return unitEnd_ < 0 || window_.Tell() == unitEnd_; }
 
 // At a random-access frame: the unit before it must have used exactly the
@@ -79,6 +88,7 @@ int AlsDecoder::DecodeFrame() {
         h_.floating ? WriteFloatSamples(floatPtrs_.data(), C, k, h_.msbFirst, staging_.data(), out_)
                     : WritePcmSamples(writePtrs_.data(), C, k, h_.resolution, h_.msbFirst, staging_.data(), out_);
     if (h_.crcEnabled) crc_ = UpdateCrc(static_cast<size_t>(bytes), crc_, staging_.data());
+    if (capture_ && !Capture(staging_.data(), bytes)) return static_cast<int>(Fail(CodecFailure::kMemory, 1));
     if (out_ && written != bytes) return static_cast<int>(Fail(CodecFailure::kWrite, 1));
   }
   return 0;

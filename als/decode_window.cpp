@@ -110,6 +110,8 @@ int AlsDecoder::DecodeFrameInWindow() {
   }
   unitEndedWrong_ = d.segmentEndsWrong;
   if (h_.crcEnabled) crc_ = UpdateCrc(d.pcm.size(), crc_, d.pcm.data());
+  if (capture_ && !Capture(d.pcm.data(), static_cast<int64_t>(d.pcm.size())))
+    return static_cast<int>(Fail(CodecFailure::kMemory, 1));
   if (out_ && !d.pcm.empty() && WriteItems(d.pcm.data(), 1, d.pcm.size(), out_) != d.pcm.size())
     return static_cast<int>(Fail(CodecFailure::kWrite, 1));
   decodingWindow_->Release(index);

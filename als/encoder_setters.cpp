@@ -76,6 +76,11 @@ int32_t AlsEncoder::SetSampleRate(int64_t r) {
 int64_t AlsEncoder::SetHeaderSize(int64_t h) { return s_.headerSize = h; }
 int64_t AlsEncoder::SetTrailerSize(int64_t t) { return s_.trailerSize = t; }
 
+int16_t AlsEncoder::SetFileType(int t) {
+  if (t >= 0 && t <= 15) s_.fileType = static_cast<int16_t>(t);
+  return s_.fileType;
+}
+
 int32_t AlsEncoder::SetChannelOrder(int32_t count, const int32_t* list) {
   s_.channelOrder.clear();
   if (count > 2 && list) {

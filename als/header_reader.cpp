@@ -253,6 +253,7 @@ int64_t AlsDecoder::PrepareDecoding(const AlsMp4Options& opts) {
   // Buffers, and the frames start here. The first unit's size, when it stands in
   // front of the unit, is looked at before the buffers are sized by the
   // header: a unit too short for its frames makes the stream invalid.
+  framesStart_ = TellAudioFile(in_);
   if (frames_ > 0) {
     window_.Attach(in_);
     if (h_.randomAccess > 0 && h_.raFlag == 1 &&

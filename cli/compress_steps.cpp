@@ -1,8 +1,9 @@
 #include "cli/compress_steps.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 #include "als/header_constants.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
@@ -53,22 +54,19 @@ void ReportEncodingFailure(int64_t result, const AlsEncoder& enc, const RunConte
 }
 
 // The header, every frame with the progress display, and the finishing step.
-int64_t EncodeWithProgress(AlsEncoder& enc) {
-  const int64_t frames = enc.WriteHeader();
-  if (frames < 0) return frames;
-  ProgressDisplay progress(frames, stdout);
-  for (int64_t i = 1; i <= frames; ++i) {
-    if (enc.EncodeFrame() != 0) return kWriteFailed;
-    progress.FrameDone(i);
-  }
-  if (enc.FinishEncoding() < 0) return kWriteFailed;
-  progress.Complete();
-  return 0;
+int64_t EncodeWithProgress(EncodeRun& run) {
+  std::unique_ptr<ProgressDisplay> progress;
+  const int64_t result =
+      run.Encode([&](int64_t, int64_t frames) { progress.reset(new ProgressDisplay(frames, stdout)); },
+                 [&](int64_t done, int64_t) { progress->FrameDone(done); });
+  if (result == 0) progress->Complete();
+  return result;
 }
 
 }  // namespace
 
-int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& format) {
+int CompressAnalysedInput(RunContext& ctx, EncodeRun& run, const AudioFormat& format) {
+  AlsEncoder& enc = run.Encoder();
   if (!ApplyEncodingOptions(ctx.args, format, enc)) {
     std::fprintf(stderr, "\nInvalid -f option.\n");
     return 1;
@@ -89,7 +87,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     if (const int failed = CreateMp4StreamFile(ctx, mp4)) return failed;
   }
   const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.outputPath;
-  if (enc.OpenOutput(streamFile.c_str(), ctx.mp4, ctx.mp4 && ctx.forceOafi) != 0) {
+  if (run.OpenOutput(streamFile.c_str(), ctx.mp4, ctx.mp4 && ctx.forceOafi) != 0) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.mp4 ? streamFile.c_str() : ctx.output.c_str());
     return 1;
   }
@@ -103,12 +101,12 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
     std::printf("\n%s file: %s", ctx.mp4 ? "MP4" : "ALS", ctx.output.c_str());
     std::printf("\n\nEncoding...   0%%");
     std::fflush(stdout);
-    result = EncodeWithProgress(enc);
+    result = EncodeWithProgress(run);
   } else {
-    result = enc.EncodeFile();
+    result = run.Encode();
   }
   if (result < 0) {
-    enc.CloseFiles();
+    run.Close();
     std::fflush(stdout);
     ReportEncodingFailure(result, enc, ctx);
     return 1;
@@ -118,7 +116,7 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
-    if (enc.CloseFiles() != 0) {
+    if (run.Close() != 0) {
       ReportWriteFailure(ctx.output);
       return 1;
     }
@@ -131,12 +129,12 @@ int CompressAnalysedInput(RunContext& ctx, AlsEncoder& enc, const AudioFormat& f
   if (ctx.verbose) PrintCompressionStatistics(stdout, format, ctx.pcmBytes, ctx.alsBytes, false, 0);
 
   if (HasOption(ctx.args, "-c")) {
-    const int k = VerifyEncoding(ctx, enc);
+    const int k = VerifyEncoding(ctx, run);
     if (k < 0) return -k;  // the check could not run
     return FinishRun(ctx, k);
   }
   // The last buffered bytes reach the file only when it is closed.
-  if (enc.CloseFiles() != 0) {
+  if (run.Close() != 0) {
     ReportWriteFailure(ctx.output);
     return 1;
   }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 #include "cli/compress_steps.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
@@ -11,8 +11,8 @@
 #include "cli/run_start.h"
 
 int RunEncoding(RunContext& ctx) {
-  AlsEncoder enc;
-  enc.SetThreads(ctx.jobs);
+  EncodeRun run(ctx.jobs);
+  AlsEncoder& enc = run.Encoder();
   if (ctx.singleFile && !EncodeOutputName(ctx.input, ctx.mp4, ctx.output)) {
     std::fprintf(stderr, "\nFile %s doesn't seem to be a supported sound file!\n", ctx.input.c_str());
     return 2;
@@ -30,5 +30,5 @@ int RunEncoding(RunContext& ctx) {
     std::fflush(stdout);
     return 0;
   }
-  return CompressAnalysedInput(ctx, enc, format);
+  return CompressAnalysedInput(ctx, run, format);
 }

@@ -66,13 +66,6 @@ int ReportDecodingFailure(CodecFailure why, const std::string& input, const std:
   }
 }
 
-int ReportDecodingFailure(const AlsDecoder& dec, const std::string& input, const std::string& output) {
-  if (dec.Failure() != CodecFailure::kFloatSection) return ReportDecodingFailure(dec.Failure(), input, output);
-  std::fputs(dec.FloatFailureText().c_str(), stdout);
-  std::fflush(stdout);
-  return 1;
-}
-
 int ReportOpenForReading(const std::string& name, const std::string& path) {
   std::fprintf(stderr, "\nUnable to open file %s for reading!\n", name.c_str());
   const std::string reason = OpenFailureReason(path);

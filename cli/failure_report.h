@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "als/als_decoder.h"
 #include "als/codec_failure.h"
 #include "io/pcm_notes.h"
 
@@ -23,10 +22,6 @@ int ReportPairSizeError(std::FILE* out, int64_t first, int64_t second);
 // ("Invalid bit stream!") with 1.
 int ReportDecodingFailure(CodecFailure why, const std::string& input, const std::string& output);
 
-// The same for a decoder's failure. A float section whose MLZ data did not
-// decode prints " ERR(produced,expected)" on the standard output instead and
-// exits with 1.
-int ReportDecodingFailure(const AlsDecoder& dec, const std::string& input, const std::string& output);
 
 // The input `name` (opened as `path`) cannot be opened for reading: the
 // message and a line with the system's reason. Exit 1.

@@ -2,21 +2,15 @@
 
 #include <cstdio>
 
-#include "als/header_constants.h"
+#include "api/mp4_bridge.h"
 #include "cli/temp_files.h"
 #include "io/byte_stream.h"
-#include "mp4/als_mp4_conversion.h"
-
-namespace {
-
-bool Reaches32Bits(int64_t v) { return static_cast<uint64_t>(v) >= kKeptOutside; }
-
-}  // namespace
 
 int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options& opts) {
-  if (format.fileType >= kFileWave64 || Reaches32Bits(format.samples) || Reaches32Bits(format.headerSize) ||
-      Reaches32Bits(format.trailerSize))
-    ctx.forceOafi = true;
+  bool forceOafi = ctx.forceOafi;
+  // The PCM input (the spool file for the standard input) keeps the header and trailer.
+  AlsMp4Options prepared = Mp4EncodingOptions(format, ctx.inputPath, forceOafi);
+  ctx.forceOafi = forceOafi;
   if (ctx.OutputIsStd()) {
     std::fprintf(stderr, "\nstdout is not available for MP4 file format.\n");
     return 1;
@@ -29,18 +23,7 @@ int PrepareMp4Encoding(RunContext& ctx, const AudioFormat& format, AlsMp4Options
     std::fprintf(stderr, "\n-u2 option is not available for MP4 file format.\n");
     return 1;
   }
-  opts = AlsMp4Options();
-  opts.stripRauSize = 1;
-  opts.rauMode = 0;
-  opts.sourcePath = ctx.inputPath;  // the spool file for the standard input
-  opts.totalSamples = static_cast<uint64_t>(format.samples);
-  if (ctx.forceOafi) {
-    opts.headerSize = static_cast<uint64_t>(format.headerSize);
-    opts.trailerSize = static_cast<uint64_t>(format.trailerSize);
-  }
-  opts.fileType = static_cast<uint8_t>(format.fileType);
-  opts.callerKeepsSizes = 1;
-  opts.forceOafi = ctx.forceOafi ? 1 : 0;
+  opts = prepared;
   return 0;
 }
 
@@ -55,11 +38,11 @@ int CreateMp4StreamFile(RunContext& ctx, AlsMp4Options& opts) {
 }
 
 int ConvertStreamToMp4(RunContext& ctx, AlsMp4Options& opts) {
-  const A2MERR result = ConvertAlsToMp4(opts);
+  const char* failure = StreamToMp4(opts);
   RemoveTempFile(ctx.streamPath);
-  if (result != A2MERR_NONE) {
+  if (failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to convert ALS to MP4: %s\n", A2MErrorName(result));
+    std::fprintf(stderr, "\nERROR: Unable to convert ALS to MP4: %s\n", failure);
     ctx.outputFile.Discard();
     return 1;
   }
@@ -82,20 +65,14 @@ int ConvertMp4Input(RunContext& ctx, AlsMp4Options& opts) {
   // the MP4 file), else in $TMPDIR.
   const std::string& near = ctx.OutputIsStd() || ctx.singleFile ? ctx.input : ctx.output;
   if (!CreateTempFileNear(near, ctx.streamPath)) {
-    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(A2MERR_CREATE_FILE));
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", Mp4CreateFailure());
     return 1;
   }
-  opts = AlsMp4Options();
-  opts.stripRauSize = 1;
-  opts.rauMode = 0;
-  opts.inputPath = ctx.input;
-  opts.outputPath = ctx.streamPath;
-  opts.callerKeepsSizes = 1;
-  const A2MERR result = ConvertMp4ToAls(opts);
-  if (result != A2MERR_NONE) {
+  const char* failure = Mp4ToStream(ctx.input, ctx.streamPath, opts);
+  if (failure) {
     RemoveTempFile(ctx.streamPath);
     std::fflush(stdout);
-    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", A2MErrorName(result));
+    std::fprintf(stderr, "\nERROR: Unable to convert MP4 to ALS: %s\n", failure);
     return 1;
   }
   return 0;

@@ -9,6 +9,7 @@
   fuzz_roundtrip     option bytes followed by raw PCM files of several widths
   fuzz_mp4_boxes     MP4 files of the box shapes the library reads (mp4_seeds.py)
   fuzz_mp4_to_als    the same, and MP4 files orvane20 wrote with each track layout
+  fuzz_capi_decode   a control byte followed by the ALS streams and MP4 files above
 
 Usage: make_corpus.py OUTDIR [--orvane PATH]. Without a working orvane20 the
 ALS corpus holds only the streams made here. The same call gives the same
@@ -201,6 +202,25 @@ def roundtrip_seeds(out):
     return n
 
 
+def capi_seeds(out, orvane):
+    """The decoding seeds behind a control byte (chunk size, seek, threads)."""
+    import tempfile
+    count = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        made = os.path.join(tmp, "streams")
+        os.makedirs(made)
+        handmade_streams(made)
+        als_seeds(made, orvane)
+        mp4_file_seeds(made, orvane)
+        for i, name in enumerate(sorted(os.listdir(made))):
+            with open(os.path.join(made, name), "rb") as f:
+                body = f.read()
+            control = (i * 37) & 0xFF
+            write(os.path.join(out, name), bytes([control]) + body)
+            count += 1
+    return count
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("outdir")
@@ -210,7 +230,8 @@ def main():
     for target, make in (("fuzz_pcm_analysis", pcm_seeds), ("fuzz_cli_options", cli_seeds),
                          ("fuzz_als_decode", lambda d: handmade_streams(d) + als_seeds(d, a.orvane)),
                          ("fuzz_roundtrip", roundtrip_seeds), ("fuzz_mp4_boxes", mp4_seeds.write_seeds),
-                         ("fuzz_mp4_to_als", lambda d: mp4_file_seeds(d, a.orvane))):
+                         ("fuzz_mp4_to_als", lambda d: mp4_file_seeds(d, a.orvane)),
+                         ("fuzz_capi_decode", lambda d: capi_seeds(d, a.orvane))):
         d = os.path.join(a.outdir, target)
         os.makedirs(d, exist_ok=True)
         counts[target] = make(d)

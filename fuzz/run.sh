@@ -24,6 +24,7 @@ max_len() {
     fuzz_cli_options) echo 1024 ;;
     fuzz_pcm_analysis) echo 8192 ;;
     fuzz_roundtrip) echo 4096 ;;
+    fuzz_capi_decode) echo 8192 ;;
     *) echo 16384 ;;
   esac
 }

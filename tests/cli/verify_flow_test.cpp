@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "als/als_encoder.h"
+#include "api/encode_run.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ class VerifyFlow : public ::testing::Test {
     ASSERT_EQ(enc.CloseFiles(), 0);
   }
   int Verify() {
-    AlsEncoder closed;  // its files are closed already
+    EncodeRun closed(1);  // its files are closed already
     testing::internal::CaptureStderr();
     const int k = VerifyEncoding(ctx_, closed);
     err_ = testing::internal::GetCapturedStderr();

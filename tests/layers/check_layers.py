@@ -2,11 +2,12 @@
 """The program's layers call downward only. Checks every #include of the
 program's folders, and the libraries CMakeLists.txt links each layer to:
 
-    cli > mp4 > als > frame > tools, float > core > io
+    cli > api > mp4 > als > frame > tools, float > core > io
 
 - no folder includes a folder above it, and tools/ and float/ do not include
   each other;
-- cli/ reaches core/, frame/, tools/ and float/ only through als/;
+- cli/ reaches core/, frame/, tools/ and float/ only through als/, and mp4/
+  only through api/;
 - each layer's library links only libraries below it.
 
 Usage: check_layers.py <source root>. Prints every violation, file and line.
@@ -15,12 +16,12 @@ import os
 import re
 import sys
 
-RANK = {"io": 0, "core": 1, "tools": 2, "float": 2, "frame": 3, "als": 4, "mp4": 5, "cli": 6}
+RANK = {"io": 0, "core": 1, "tools": 2, "float": 2, "frame": 3, "als": 4, "mp4": 5, "api": 6, "cli": 7}
 # Beyond the order: folders a layer must not include although they lie below it.
 FORBIDDEN = {
     "tools": {"float"},
     "float": {"tools"},
-    "cli": {"core", "frame", "tools", "float"},
+    "cli": {"core", "frame", "tools", "float", "mp4"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/[^"]+"')
 LIBRARY = re.compile(r"^\s*orvane_library\(\s*orv_(\w+)\s+(\w+)((?:\s+orv_\w+)*)\s*\)", re.M)
