@@ -246,31 +246,44 @@ __attribute__((target("avx2"), always_inline)) inline void FinishResidual(const 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + i0), _mm256_add_epi32(Load(x + i0), q));
 }
 
-__attribute__((target("avx2"))) int ResidualBatches(const int32_t* x, int n, int P, const int32_t* cof,
-                                                    int32_t* e) {
-  alignas(32) int32_t rc[kMaxPredictionOrder];
+// The batches of eight with the pair steps where a chunk's differences fit,
+// false (nothing done) where a coefficient sum does not.
+__attribute__((target("avx2"), noinline)) bool ResidualPairBatches(const int32_t* x, int whole, int P,
+                                                                  const int32_t* rc, int stepped, int32_t* e) {
   alignas(32) int32_t sa[kMaxPredictionOrder], sb[kMaxPredictionOrder];
   alignas(32) int32_t diff[kDiffSize];
-  Reverse(cof, P, rc);
-  const int stepped = P & ~(kBatch - 1);
-  const bool pairs = PairCoefficients(rc, stepped, sa, sb);
-  const int whole = n & ~(kBatch - 1);
+  if (!PairCoefficients(rc, stepped, sa, sb)) return false;
   for (int c0 = 0; c0 < whole; c0 += kPairChunk) {
     const int c1 = whole - c0 < kPairChunk ? whole : c0 + kPairChunk;
     // differences of x[c0 - P .. c1 - 1]; the steps read up to x[c1 - 1]
     const int count = c1 - c0 + P - 1;
-    const bool paired = pairs && Differences(x + c0 - P, count, diff) == 0;
+    const bool paired = Differences(x + c0 - P, count, diff) == 0;
     for (int i0 = c0; i0 < c1; i0 += kBatch) {
       const int32_t* w = x + i0 - P;
       Sums a;
-      if (paired) {
-        const int32_t* dw = diff + (i0 - c0);
-        PairSteps(sa, sb, w, dw, 0, stepped, a);
-      } else {
+      if (paired)
+        PairSteps(sa, sb, w, diff + (i0 - c0), 0, stepped, a);
+      else
         for (int m = 0; m < stepped; m += kBatch) Step(rc + m, w + m, a);
-      }
       FinishResidual(x, i0, P, stepped, rc, a, e);
     }
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) int ResidualBatches(const int32_t* x, int n, int P, const int32_t* cof,
+                                                    int32_t* e) {
+  alignas(32) int32_t rc[kMaxPredictionOrder];
+  Reverse(cof, P, rc);
+  const int stepped = P & ~(kBatch - 1);
+  const int whole = n & ~(kBatch - 1);
+  // one step of eight taps saves less than the differences cost
+  if (stepped >= 2 * kBatch && ResidualPairBatches(x, whole, P, rc, stepped, e)) return whole;
+  for (int i0 = 0; i0 < whole; i0 += kBatch) {
+    const int32_t* w = x + i0 - P;
+    Sums a;
+    for (int m = 0; m < stepped; m += kBatch) Step(rc + m, w + m, a);
+    FinishResidual(x, i0, P, stepped, rc, a, e);
   }
   return whole;
 }
