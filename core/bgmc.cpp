@@ -91,6 +91,35 @@ inline Renorm RenormSteps(uint32_t lo, uint32_t hi) {
   return {n, k};
 }
 
+// The encoder's interval after symbol sym of reduced table cfd
+// (core/bgmc_search.h): its new low end and width, and the renormalisation
+// that follows; Rescale applies that to low and range.
+struct Narrowing {
+  uint32_t lo, width;
+  Renorm r;
+};
+
+inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16_t* cfd) {
+  const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
+  const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
+  const uint32_t lo = low + below;
+  const uint32_t width = above - below;
+  return {lo, width, RenormSteps(lo, lo + width - 1)};
+}
+
+inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
+  const unsigned shift = t.r.n + t.r.k;
+  low = static_cast<uint32_t>((uint64_t{t.lo} << shift) & (kHalf - 1));
+  range = t.width << shift;
+}
+
+// The folded symbol of a value's part h: 2h for h >= 0, -2h - 1 below, one
+// up from the escape's place, the escape for parts out of the alphabet.
+inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) {
+  const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
+  return u < max ? u + (u >= esc ? 1 : 0) : esc;
+}
+
 // The encoder keeps low and the width of the interval, as the decoder does.
 // The bits a symbol emits are the agreeing leading bits of the new bounds,
 // the first of them followed by the pending opposite bits; while few bits are
@@ -106,13 +135,9 @@ struct ArithEncoder {
   // Symbol sym of reduced table cfd (core/bgmc_search.h).
   template <typename Sink>
   void Encode(unsigned sym, const uint16_t* cfd, Sink& out) {
-    const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
-    const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
-    const uint32_t lo = low + below;
-    const uint32_t width = above - below;
-    const uint32_t hi = lo + width - 1;
-    const Renorm r = RenormSteps(lo, hi);
-    const unsigned n = r.n, k = r.k;
+    const Narrowing t = Narrow(low, range, sym, cfd);
+    const uint32_t lo = t.lo;
+    const unsigned n = t.r.n, k = t.r.k;
     if (pending <= kInlinePending) {
       // b, pending copies of 1 - b, then the other n - 1 bits: as a number of
       // n + pending bits, 2^(n + pending - 1) - 2^(n - 1) + (the n bits)
@@ -130,9 +155,7 @@ struct ArithEncoder {
     } else {
       pending += k;
     }
-    const unsigned shift = n + k;
-    low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
-    range = width << shift;
+    Rescale(t, low, range);
   }
 
   template <typename Sink>
@@ -292,10 +315,7 @@ ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t*
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
     for (int i = begin; i < end; ++i) {
-      const int32_t h = e[i] >> p.k;
-      const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
-      const uint32_t sym = u < max ? u + (u >= esc ? 1 : 0) : esc;
-      coder.Encode(sym, cfd, out);
+      coder.Encode(FoldedSymbol(e[i] >> p.k, max, esc), cfd, out);
     }
   }
   coder.Finish(out);
@@ -357,17 +377,9 @@ ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t
     for (int i = begin; i < end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> p.k;
-      const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
-      const uint32_t sym = u < max ? u + (u >= esc ? 1 : 0) : esc;
-      const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
-      const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
-      const uint32_t lo = low + below;
-      const uint32_t width = above - below;
-      const Renorm r = RenormSteps(lo, lo + width - 1);
-      const unsigned shift = r.n + r.k;
-      low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
-      range = width << shift;
-      steps += shift;
+      const Narrowing t = Narrow(low, range, FoldedSymbol(h, max, esc), cfd);
+      Rescale(t, low, range);
+      steps += t.r.n + t.r.k;
       if (h >= p.half)
         lowBits += RiceCodeBits(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
       else if (h <= -p.half)

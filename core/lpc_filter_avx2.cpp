@@ -189,35 +189,22 @@ __attribute__((target("avx2"))) inline int Differences(const int32_t* x, int cou
 __attribute__((target("avx2"), always_inline)) inline void PairSteps(const int32_t* sa, const int32_t* sb,
                                                                     const int32_t* v, const int32_t* dv,
                                                                     int m0, int m1, Sums& s) {
-  __m256i c0 = _mm256_setzero_si256(), c1 = c0, c2 = c0, c3 = c0;
-  __m256i e0 = c0, e1 = c0, e2 = c0, e3 = c0, f0 = c0, f1 = c0, f2 = c0, f3 = c0;
+  __m256i c[kHalfBatch], e[kHalfBatch], f[kHalfBatch];
+  for (int q = 0; q < kHalfBatch; ++q) c[q] = e[q] = f[q] = _mm256_setzero_si256();
   for (int m = m0; m < m1; m += kBatch) {
     const __m256i ab = Load(sa + m);
     const __m256i a = _mm256_srli_epi64(ab, 32);
     const __m256i b = Load(sb + m);
-    const int32_t* w = v + m;
-    const int32_t* d = dv + m;
-    c0 = _mm256_add_epi64(c0, _mm256_mul_epi32(Load(w + 1), ab));
-    e0 = _mm256_add_epi64(e0, _mm256_mul_epi32(Load(d + 0), a));
-    f0 = _mm256_add_epi64(f0, _mm256_mul_epi32(Load(d + 1), b));
-    c1 = _mm256_add_epi64(c1, _mm256_mul_epi32(Load(w + 3), ab));
-    e1 = _mm256_add_epi64(e1, _mm256_mul_epi32(Load(d + 2), a));
-    f1 = _mm256_add_epi64(f1, _mm256_mul_epi32(Load(d + 3), b));
-    c2 = _mm256_add_epi64(c2, _mm256_mul_epi32(Load(w + 5), ab));
-    e2 = _mm256_add_epi64(e2, _mm256_mul_epi32(Load(d + 4), a));
-    f2 = _mm256_add_epi64(f2, _mm256_mul_epi32(Load(d + 5), b));
-    c3 = _mm256_add_epi64(c3, _mm256_mul_epi32(Load(w + 7), ab));
-    e3 = _mm256_add_epi64(e3, _mm256_mul_epi32(Load(d + 6), a));
-    f3 = _mm256_add_epi64(f3, _mm256_mul_epi32(Load(d + 7), b));
+    for (int q = 0; q < kHalfBatch; ++q) {
+      c[q] = _mm256_add_epi64(c[q], _mm256_mul_epi32(Load(v + m + 2 * q + 1), ab));
+      e[q] = _mm256_add_epi64(e[q], _mm256_mul_epi32(Load(dv + m + 2 * q), a));
+      f[q] = _mm256_add_epi64(f[q], _mm256_mul_epi32(Load(dv + m + 2 * q + 1), b));
+    }
   }
-  s.a[0] = _mm256_sub_epi64(c0, e0);
-  s.a[1] = _mm256_add_epi64(c0, f0);
-  s.a[2] = _mm256_sub_epi64(c1, e1);
-  s.a[3] = _mm256_add_epi64(c1, f1);
-  s.a[4] = _mm256_sub_epi64(c2, e2);
-  s.a[5] = _mm256_add_epi64(c2, f2);
-  s.a[6] = _mm256_sub_epi64(c3, e3);
-  s.a[7] = _mm256_add_epi64(c3, f3);
+  for (int q = 0; q < kHalfBatch; ++q) {
+    s.a[2 * q] = _mm256_sub_epi64(c[q], e[q]);
+    s.a[2 * q + 1] = _mm256_add_epi64(c[q], f[q]);
+  }
 }
 
 // The residual of the batch at x + i0, its eight sums of the stepped taps in a.
