@@ -120,6 +120,20 @@ inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) {
   return u < max ? u + (u >= esc ? 1 : 0) : esc;
 }
 
+// Whether value x (part h = x >> k) is coded as the escape symbol and a
+// Rice-coded tail, and the tail: x shifted past the alphabet's parts.
+inline bool EscapeTail(int32_t x, int32_t h, const BgmcSubBlock& p, int32_t* tail) {
+  if (h >= p.half) {
+    *tail = static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k));
+    return true;
+  }
+  if (h <= -p.half) {
+    *tail = static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
+    return true;
+  }
+  return false;
+}
+
 // The encoder keeps low and the width of the interval, as the decoder does.
 // The bits a symbol emits are the agreeing leading bits of the new bounds,
 // the first of them followed by the pending opposite bits; while few bits are
@@ -331,10 +345,9 @@ ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t*
     for (int i = begin; i < end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> p.k;
-      if (h >= p.half)
-        out.Rice(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
-      else if (h <= -p.half)
-        out.Rice(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s);
+      int32_t tail;
+      if (EscapeTail(x, h, p, &tail))
+        out.Rice(tail, p.s);
       else
         out.Put(static_cast<uint32_t>(x) & lowMask, p.k);
     }
@@ -380,12 +393,8 @@ ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t
       const Narrowing t = Narrow(low, range, FoldedSymbol(h, max, esc), cfd);
       Rescale(t, low, range);
       steps += t.r.n + t.r.k;
-      if (h >= p.half)
-        lowBits += RiceCodeBits(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
-      else if (h <= -p.half)
-        lowBits += RiceCodeBits(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s);
-      else
-        lowBits += p.k;
+      int32_t tail;
+      lowBits += EscapeTail(x, h, p, &tail) ? RiceCodeBits(tail, p.s) : p.k;
     }
     bits += steps + lowBits;
   }
