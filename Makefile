@@ -1,4 +1,4 @@
-# Front door: make, make check, make demo, make install, make bench, make fuzz.
+# Front door: make, make check, make check-tsan, make demo, make install, make bench, make fuzz.
 # make, make demo and make install need no GoogleTest; the unit tests are
 # built when it is found.
 BUILD    ?= build
@@ -6,7 +6,7 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build check demo install bench bench-ratios bench-kernels fuzz clean deps
+.PHONY: all build check check-tsan demo install bench bench-ratios bench-kernels fuzz clean deps
 
 all: build
 
@@ -27,6 +27,19 @@ check: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The suite once more in a ThreadSanitizer build of its own (build-tsan): the
+# frame loops on worker threads, --batch and every test through the binary,
+# which runs on all cores unless a test says -j1. Any report fails the test
+# that caused it. The isa.* runs (each kernel suite again per instruction
+# set, threads as in the suite itself) are left out; TSAN_TESTS picks tests,
+# e.g. TSAN_TESTS='-R Threads'.
+TSAN_TESTS ?= -E '^isa\.'
+check-tsan: deps
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+		ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
+
 demo: build
 	@bash scripts/demo $(BUILD)/orvane20
 
@@ -38,9 +51,12 @@ install: build
 # options go in BENCH_ARGS, e.g. make bench BENCH_ARGS=--quick. When orvane20
 # does not build, the other coders are still measured.
 BENCH_ARGS ?=
+# Then bench/threads.py: wall time with -j1 and all cores (THREADS_ARGS, e.g. --quick).
+THREADS_ARGS ?=
 bench:
 	@$(MAKE) --no-print-directory build || echo "bench: orvane20 did not build" >&2
 	python3 bench/bench.py --orvane $(BUILD)/orvane20 $(BENCH_ARGS)
+	python3 bench/threads.py --orvane $(BUILD)/orvane20 $(THREADS_ARGS)
 	@$(MAKE) --no-print-directory bench-ratios
 
 # The four speed ratios against flac and wavpack (bench/ratios.py), with -j1

@@ -47,6 +47,10 @@ class AlsEncoder {
   bool SetBgmc(int v);
   bool SetMccOnly(int v);
   bool SetLtp(int v);
+  // --best: every predicted block also tries other orders and analysis
+  // windows and keeps the smallest as written (the stream syntax is that of
+  // the other settings).
+  bool SetOrderSearch(int v);
   bool SetMlz(int v);
   int16_t SetJointStereo(int v);
   int16_t SetRandomAccess(int r);

@@ -15,7 +15,11 @@
 
 namespace {
 // Frames in flight when one worker decodes the whole stream.
-constexpr int64_t kStreamSlots = 4;
+constexpr int64_t kStreamSlots = 8;
+// Staged decoding hands frames over in groups of about this many samples (all
+// channels), at most kMaxStageGroup frames (two groups of sets in flight).
+constexpr int64_t kStageGroupSamples = 32768;
+constexpr int64_t kMaxStageGroup = 16;
 }  // namespace
 
 void AlsDecoder::StartWindow() {
@@ -40,14 +44,22 @@ void AlsDecoder::StartWindow() {
   }
   const int64_t frameBytes = std::max<int64_t>(1, int64_t(h_.channels) * cfg.bufferLength * st.bytesPerSample);
   ThreadPlan plan;
+  int group = 0, sets = 0;
   if (UnitsApart()) {
     plan = PlanThreads(threads_, units_, h_.randomAccess, TaskOrder::kOneAhead, frameBytes);
   } else {
-    plan.threads = 1;
-    plan.slots = static_cast<int>(std::max<int64_t>(2, std::min(kStreamSlots, kWindowBytes / frameBytes)));
+    // One decoder for the stream: in two stages on two workers where the
+    // stream allows it, handing short frames over in groups, else on one.
+    const int64_t frameSamples = std::max<int64_t>(1, int64_t(h_.channels) * h_.frameLength);
+    group = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(kMaxStageGroup, kStageGroupSamples / frameSamples)));
+    sets = std::max(4, 2 * group);
+    if (threads_ < 2 || !FrameDecoder::CanStage(cfg, sets)) group = sets = 0;
+    plan.threads = group > 0 ? 2 : 1;
+    plan.slots = static_cast<int>(
+        std::max<int64_t>(2, std::min(std::max<int64_t>(kStreamSlots, 2 * group), kWindowBytes / frameBytes)));
   }
   std::unique_ptr<DecodingWindow> w(new (std::nothrow) DecodingWindow);
-  if (!w || !w->Start(cfg, st, inputPath_, plan.threads, plan.slots)) return;
+  if (!w || !w->Start(cfg, st, inputPath_, plan.threads, plan.slots, group, sets)) return;
   decodingWindow_ = std::move(w);
   nextSegment_ = 0;
   // The frames start where the loop on one thread would read the first.

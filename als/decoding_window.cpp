@@ -18,34 +18,157 @@ struct DecodingWindow::Worker {
 DecodingWindow::DecodingWindow() = default;
 DecodingWindow::~DecodingWindow() { Stop(); }
 
+namespace {
+// A parse that ran out of memory.
+constexpr int kParseMemory = -1;
+}  // namespace
+
 bool DecodingWindow::Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads,
-                           int slots) {
+                           int slots, int stagedGroup, int stagedSets) {
   Stop();
   stopping_ = false;
   released_ = 0;
+  const bool staged = stagedGroup > 0;
+  staged_ = staged;
+  group_ = staged ? stagedGroup : 1;
+  sets_ = staged ? stagedSets : 0;
+  parsed_ = rebuilt_ = 0;
+  // The stages share one decoder and file.
+  const int decoders = staged ? 1 : threads;
+  if (staged) threads = 2;
   try {
     stream_ = stream;
     slots_ = std::vector<Slot>(static_cast<size_t>(slots < 2 ? 2 : slots));
     workers_.clear();
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < decoders; ++i) {
       std::unique_ptr<Worker> w(new Worker);
-      if (!w->coder.Init(cfg) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
+      if (!w->coder.Init(cfg, sets_) || OpenAudioFileForReading(path.c_str(), &w->file) != 0) return false;
       w->ptrs.assign(stream.channels, nullptr);
       workers_.push_back(std::move(w));
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return pool_.Start(threads) > 0;
+  // Both stages run, or neither.
+  return pool_.Start(threads) == threads;
 }
 
 bool DecodingWindow::Submit(const StreamSegment& segment) {
+  if (staged_)
+    return pool_.Submit([this, segment](int) { Parse(segment); }) &&
+           pool_.Submit([this, segment](int) { Rebuild(segment); });
   return pool_.Submit([this, segment](int worker) { Decode(segment, worker); });
 }
 
-bool DecodingWindow::Claim(int64_t frame) {
+void DecodingWindow::NoteResult(DecodedFrame& out, int rc, const FrameDecoder& coder) {
+  if (rc == FrameDecoder::kFloatSectionFailed) {
+    out.failure = CodecFailure::kFloatSection;
+    out.floatStatus = coder.FloatFailure();
+  } else if (rc == kInvalidBitStream) {
+    out.failure = CodecFailure::kInvalidBitStream;
+  } else if (rc == kParseMemory) {
+    out.failure = CodecFailure::kMemory;
+  } else if (rc > 0) {
+    out.failure = CodecFailure::kInvalidStream;
+  }
+}
+
+template <typename Data>
+void DecodingWindow::Pack(DecodedFrame& out, Worker& w, int n, Data data) {
+  const uint32_t C = stream_.channels;
+  for (uint32_t c = 0; c < C; ++c) w.ptrs[stream_.position[c]] = data(static_cast<int>(c));
+  try {
+    out.pcm.resize(static_cast<size_t>(C) * static_cast<size_t>(n) * static_cast<size_t>(stream_.bytesPerSample));
+    PackSamples(w.ptrs.data(), C, n, stream_.bytesPerSample, stream_.msbFirst, out.pcm.data());
+  } catch (const std::bad_alloc&) {
+    out.failure = CodecFailure::kMemory;
+  }
+}
+
+template <typename Pred>
+void DecodingWindow::Await(std::unique_lock<std::mutex>& lock, bool* pending, Pred pred) {
+  if (pred()) return;
+  if (pending && *pending) {
+    *pending = false;
+    changed_.notify_all();
+  }
+  changed_.wait(lock, pred);
+}
+
+// The stages tell each other (and the writing thread) of their progress once
+// a group of frames is done, or before they wait, not at every frame: short
+// frames cost little more to decode than a thread's wake-up.
+void DecodingWindow::Parse(const StreamSegment& segment) {
+  Worker& w = *workers_[0];
+  const bool placed = SeekAudioFile(w.file, segment.start, 0) == 0;
+  w.in.Attach(w.file);
+  w.in.ClearEnd();
+  bool pending = false;
+  const int64_t last = segment.firstFrame + segment.frames - 1;
+  for (int64_t f = segment.firstFrame; f <= last; ++f) {
+    {
+      // Frame f's set is free once the frame before in it is rebuilt and packed.
+      std::unique_lock<std::mutex> lock(m_);
+      Await(lock, &pending, [&] { return stopping_ || f < rebuilt_ + sets_; });
+      if (stopping_) return;
+    }
+    int rc = 1;
+    try {
+      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), f);
+    } catch (const std::bad_alloc&) {
+      rc = kParseMemory;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      parseResult_[f % sets_] = rc;
+      parsed_ = f + 1;
+    }
+    pending = true;
+    if (rc != 0 || f == last || (f + 1 - segment.firstFrame) % group_ == 0) {
+      pending = false;
+      changed_.notify_all();
+    }
+    if (rc != 0) return;
+  }
+}
+
+void DecodingWindow::Rebuild(const StreamSegment& segment) {
+  Worker& w = *workers_[0];
+  bool pending = false;
+  const int64_t last = segment.firstFrame + segment.frames - 1;
+  for (int64_t f = segment.firstFrame; f <= last; ++f) {
+    int rc;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      Await(lock, &pending, [&] { return stopping_ || parsed_ > f; });
+      if (stopping_) return;
+      rc = parseResult_[f % sets_];
+    }
+    if (!Claim(f, &pending)) return;
+    DecodedFrame& out = At(f).frame;
+    out.failure = CodecFailure::kNone;
+    out.segmentEndsWrong = false;
+    const int n = Length(f);
+    NoteResult(out, rc, w.coder);
+    if (out.failure == CodecFailure::kNone) {
+      w.coder.RebuildFrame(n, f);
+      Pack(out, w, n, [&](int c) { return w.coder.StagedData(f, c); });
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      rebuilt_ = f + 1;
+    }
+    const bool failed = out.failure != CodecFailure::kNone;
+    const bool tell = failed || f == last || (f + 1 - segment.firstFrame) % group_ == 0;
+    pending = !tell;
+    Finish(f, tell);
+    if (failed) return;
+  }
+}
+
+bool DecodingWindow::Claim(int64_t frame, bool* pending) {
   std::unique_lock<std::mutex> lock(m_);
-  changed_.wait(lock, [&] { return stopping_ || frame < released_ + Slots(); });
+  Await(lock, pending, [&] { return stopping_ || frame < released_ + Slots(); });
   if (stopping_) return false;
   Slot& s = At(frame);
   s.index = frame;
@@ -53,12 +176,12 @@ bool DecodingWindow::Claim(int64_t frame) {
   return true;
 }
 
-void DecodingWindow::Finish(int64_t frame) {
+void DecodingWindow::Finish(int64_t frame, bool tell) {
   {
     std::lock_guard<std::mutex> lock(m_);
     At(frame).done = true;
   }
-  changed_.notify_all();
+  if (tell) changed_.notify_all();
 }
 
 void DecodingWindow::Decode(const StreamSegment& segment, int worker) {
@@ -76,39 +199,21 @@ void DecodingWindow::Decode(const StreamSegment& segment, int worker) {
     DecodedFrame& out = At(f).frame;
     out.failure = CodecFailure::kNone;
     out.segmentEndsWrong = false;
-    const int n = f == stream_.frames - 1 ? stream_.lastLength : stream_.frameLength;
-    const bool ra = stream_.raDistance > 0 && f % stream_.raDistance == 0;
+    const int n = Length(f);
     int rc = 1;
     try {
-      if (placed) rc = w.coder.DecodeFrame(w.in, n, ra);
+      if (placed) rc = w.coder.DecodeFrame(w.in, n, RaFrame(f));
     } catch (const std::bad_alloc&) {
-      rc = -1;
-      out.failure = CodecFailure::kMemory;
+      rc = kParseMemory;
     }
-    if (rc == FrameDecoder::kFloatSectionFailed) {
-      out.failure = CodecFailure::kFloatSection;
-      out.floatStatus = w.coder.FloatFailure();
-    } else if (rc == kInvalidBitStream) {
-      out.failure = CodecFailure::kInvalidBitStream;
-    } else if (rc > 0) {
-      out.failure = CodecFailure::kInvalidStream;
-    }
+    NoteResult(out, rc, w.coder);
     // The stream's last frame ends the last unit where its size says.
     if (out.failure == CodecFailure::kNone && f == stream_.frames - 1 && bounded && w.in.Tell() != segment.end)
       out.failure = CodecFailure::kInvalidStream;
     if (out.failure == CodecFailure::kNone) {
-      const uint32_t C = stream_.channels;
-      for (uint32_t c = 0; c < C; ++c) {
-        const int32_t* data = stream_.floating ? reinterpret_cast<const int32_t*>(w.coder.FloatData(static_cast<int>(c)))
-                                               : w.coder.ChannelData(static_cast<int>(c));
-        w.ptrs[stream_.position[c]] = data;
-      }
-      try {
-        out.pcm.resize(static_cast<size_t>(C) * static_cast<size_t>(n) * static_cast<size_t>(stream_.bytesPerSample));
-        PackSamples(w.ptrs.data(), C, n, stream_.bytesPerSample, stream_.msbFirst, out.pcm.data());
-      } catch (const std::bad_alloc&) {
-        out.failure = CodecFailure::kMemory;
-      }
+      Pack(out, w, n, [&](int c) {
+        return stream_.floating ? reinterpret_cast<const int32_t*>(w.coder.FloatData(c)) : w.coder.ChannelData(c);
+      });
       if (f == last && bounded) out.segmentEndsWrong = w.in.Tell() != segment.end;
     }
     const bool failed = out.failure != CodecFailure::kNone;

@@ -11,7 +11,7 @@
 #include "float/float_section.h"
 #include "frame/frame_config.h"
 
-class FrameDecoder;
+#include "frame/frame_decoder.h"
 
 // One piece of a stream that decodes on its own: a random-access unit whose
 // bytes its size delimits, or, when the stream states no sizes, the whole
@@ -50,6 +50,11 @@ struct DecodedFrame {
 // decoded frames land in a ring (frame f in slot f % Slots()), which the
 // thread that owns the window empties in frame order. A worker that gets
 // ahead of the ring waits, so at most Slots() frames are held at once.
+//
+// Staged: the one segment (a stream without units apart) is decoded by two
+// workers sharing one FrameDecoder, one parsing frames ahead while the other
+// rebuilds and packs the frames before (FrameDecoder::ParseFrame,
+// RebuildFrame).
 class DecodingWindow {
  public:
   DecodingWindow();
@@ -58,8 +63,12 @@ class DecodingWindow {
   DecodingWindow& operator=(const DecodingWindow&) = delete;
 
   // Workers for the stream in the file at `path`: up to `threads`, `slots`
-  // frames in flight. False when memory, the file or no thread can be had.
-  bool Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads, int slots);
+  // frames in flight; `stagedGroup` above 0: the two stages of one decoder
+  // instead (for segments whose end is not known), handing frames over in
+  // groups of that many, with `stagedSets` sets (FrameDecoder::CanStage must
+  // allow them). False when memory, the file or no thread can be had.
+  bool Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads, int slots,
+             int stagedGroup = 0, int stagedSets = 0);
   int Slots() const { return static_cast<int>(slots_.size()); }
 
   // Hands a segment to the workers; false when it cannot be queued.
@@ -82,15 +91,41 @@ class DecodingWindow {
 
   Slot& At(int64_t frame) { return slots_[static_cast<size_t>(frame % static_cast<int64_t>(slots_.size()))]; }
   void Decode(const StreamSegment& segment, int worker);
-  // Waits until `frame` may take its slot; false when the window stops.
-  bool Claim(int64_t frame);
-  void Finish(int64_t frame);
+  // The staged segment's two workers.
+  void Parse(const StreamSegment& segment);
+  void Rebuild(const StreamSegment& segment);
+  // Frame f's samples length, and whether it is a random-access frame.
+  int Length(int64_t f) const { return f == stream_.frames - 1 ? stream_.lastLength : stream_.frameLength; }
+  bool RaFrame(int64_t f) const { return stream_.raDistance > 0 && f % stream_.raDistance == 0; }
+  // The frame's failure after the decoder returned rc.
+  static void NoteResult(DecodedFrame& out, int rc, const FrameDecoder& coder);
+  // Packs coded channel c's samples (data(c)) into the frame's PCM bytes.
+  template <typename Data>
+  void Pack(DecodedFrame& out, Worker& w, int n, Data data);
+  // Waits until `frame` may take its slot; false when the window stops. With
+  // the lock held: `pending` (if given) says that the caller has news it has
+  // not told yet, which it tells before waiting.
+  bool Claim(int64_t frame, bool* pending = nullptr);
+  // The frame is decoded; waiting threads are told when `tell`, else later.
+  void Finish(int64_t frame, bool tell = true);
+  // Waits (the lock held) until pred() holds, telling the news first.
+  template <typename Pred>
+  void Await(std::unique_lock<std::mutex>& lock, bool* pending, Pred pred);
 
   DecodedStream stream_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<Worker>> workers_;
   int64_t released_ = 0;  // frames before this one have left the window
   bool stopping_ = false;
+  // Staged: frames parsed (the parse of frame f leaves its result at
+  // f % kStagedSets), and frames rebuilt and packed (their sets free for the
+  // parser again).
+  bool staged_ = false;
+  int group_ = 1;
+  int sets_ = 0;
+  int64_t parsed_ = 0;
+  int64_t rebuilt_ = 0;
+  int parseResult_[FrameDecoder::kMaxStagedSets] = {};
   std::mutex m_;
   std::condition_variable changed_;
   WorkerPool pool_;

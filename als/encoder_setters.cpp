@@ -29,6 +29,7 @@ bool AlsEncoder::SetMsbFirst(int v) { return s_.msbFirst = Flag(v); }
 bool AlsEncoder::SetBgmc(int v) { return s_.bgmc = Flag(v); }
 bool AlsEncoder::SetMccOnly(int v) { return s_.mccOnly = Flag(v); }
 bool AlsEncoder::SetLtp(int v) { return s_.ltp = Flag(v); }
+bool AlsEncoder::SetOrderSearch(int v) { return s_.orderSearch = Flag(v); }
 bool AlsEncoder::SetMlz(int v) { return s_.mlz = Flag(v); }
 
 int16_t AlsEncoder::SetJointStereo(int v) {

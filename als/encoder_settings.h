@@ -18,6 +18,7 @@ struct EncoderSettings {
   int16_t rlsLms = 0;
   int rlsLmsExtension = 0;       // extension flags, 7 whenever RLS-LMS is on
   bool ltp = false;
+  bool orderSearch = false;      // --best: block orders and windows chosen by coded size
   int16_t bsLevel = 0;           // block-switching level 0..5
   int16_t acfMode = 0;           // 0..3
   float acfGain = 0.0f;

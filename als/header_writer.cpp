@@ -36,6 +36,7 @@ bool AlsEncoder::AllocateBuffers() {
     encoderOptions_ = EncoderOptions();
     encoderOptions_.lsbCheck = s_.lsbCheck;
     encoderOptions_.mccGroups = s_.mccGroups;
+    encoderOptions_.orderSearch = s_.orderSearch;
     encoderOptions_.rlsLmsMode = s_.rlsLms;
     const FrameConfig& cfg = frameConfig_;
     if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg))

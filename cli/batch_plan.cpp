@@ -47,15 +47,16 @@ BatchPlan PlanBatch(const ArgList& args) {
   const int files = plan.inputs.empty() ? 1 : static_cast<int>(std::min<size_t>(plan.inputs.size(), kMaxJobs));
   plan.jobs = std::min(budget, files);
   plan.threadsPerFile = std::max(1, budget / plan.jobs);
+  plan.widerSlots = budget > plan.jobs ? budget % plan.jobs : 0;
   return plan;
 }
 
 std::vector<std::string> FileRunArguments(const std::string& program, const BatchPlan& plan,
-                                          const std::string& input) {
+                                          const std::string& input, int threads) {
   std::vector<std::string> argv;
   argv.push_back(program);
   argv.insert(argv.end(), plan.options.begin(), plan.options.end());
-  argv.push_back(std::string(kJobsPrefix) + std::to_string(plan.threadsPerFile));
+  argv.push_back(std::string(kJobsPrefix) + std::to_string(threads));
   // An option right before the file makes it the only name: a single-file run,
   // whatever the options before it end with (such as the ACF gain).
   argv.push_back(kResultLineOption);

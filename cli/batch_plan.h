@@ -12,7 +12,12 @@ struct BatchPlan {
   std::vector<std::string> options;  // passed on to every file's run, in order
   bool standardStream = false;       // "-" was given: refused in batch mode
   int jobs = 1;                      // files run at once
-  int threadsPerFile = 1;            // the rest of the job budget, for each file's run
+  int threadsPerFile = 1;            // each file's share of the job budget
+  int widerSlots = 0;                // the first this many of the jobs get one thread more
+
+  // The threads a file's run gets when it runs in job `slot` (0 .. jobs-1):
+  // the shares of the jobs add up to the budget (-j#), never more.
+  int ThreadsOfSlot(int slot) const { return threadsPerFile + (slot < widerSlots ? 1 : 0); }
 };
 
 // Divides the arguments. The options passed on leave out --batch, -j# (each
@@ -21,9 +26,9 @@ struct BatchPlan {
 BatchPlan PlanBatch(const ArgList& args);
 
 // The argument vector of one file's run: the program, the options, -j with
-// the file's share, --result-line and the file.
+// the file's share (`threads`), --result-line and the file.
 std::vector<std::string> FileRunArguments(const std::string& program, const BatchPlan& plan,
-                                          const std::string& input);
+                                          const std::string& input, int threads);
 
 // Inputs whose outputs would have the same name: the single-file naming
 // keeps the name up to the last '.' and the folder, so two inputs that share

@@ -24,9 +24,11 @@
 namespace {
 
 // The signal that stops the batch, and the running files' process ids (one
-// slot per worker), for the handler to pass the signal on.
-volatile std::sig_atomic_t g_stopSignal = 0;
-volatile int g_running[kMaxJobs];
+// slot per worker), for the handler to pass the signal on. Lock-free atomics,
+// since the workers and the handler share them.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+std::atomic<int> g_stopSignal{0};
+std::atomic<int> g_running[kMaxJobs];
 
 void OnStopSignal(int sig) {
   g_stopSignal = sig;
@@ -150,7 +152,9 @@ int RunBatch(const ArgList& args) {
                            1);
         continue;
       }
-      report.FileDone(input, RunChild(FileRunArguments(program, plan, input), &g_running[slot], &g_stopSignal));
+      // Each job runs its files with its share of the threads.
+      report.FileDone(input, RunChild(FileRunArguments(program, plan, input, plan.ThreadsOfSlot(slot)),
+                                      &g_running[slot], &g_stopSignal));
     }
   };
   std::vector<std::thread> workers;

@@ -48,7 +48,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
-ChildRun RunChild(const std::vector<std::string>& argv, volatile int* pidSlot, const volatile int* stopSignal) {
+ChildRun RunChild(const std::vector<std::string>& argv, std::atomic<int>* pidSlot, const std::atomic<int>* stopSignal) {
   ChildRun run;
   int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   if (!MakePipe(outPipe) || !MakePipe(errPipe)) {
@@ -78,7 +78,9 @@ ChildRun RunChild(const std::vector<std::string>& argv, volatile int* pidSlot, c
   }
   run.started = true;
   if (pidSlot) *pidSlot = pid;
-  if (stopSignal && *stopSignal) kill(pid, *stopSignal);
+  if (stopSignal) {
+    if (const int sig = stopSignal->load()) kill(pid, sig);
+  }
   Drain(outPipe[0], errPipe[0], run.out, run.err);
   CloseFd(outPipe[0]);
   CloseFd(errPipe[0]);

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct ChildRun {
 // it; the slot is cleared before the child is reaped, so it never names a
 // process id that may be reused. A signal already in `*stopSignal` (if given)
 // when the child has started is passed on to it at once.
-ChildRun RunChild(const std::vector<std::string>& argv, volatile int* pidSlot, const volatile int* stopSignal);
+// Both are atomic (lock-free), as they are shared with signal handlers and
+// other threads.
+ChildRun RunChild(const std::vector<std::string>& argv, std::atomic<int>* pidSlot, const std::atomic<int>* stopSignal);
 
 // Path of the running program's own executable, for running it again;
 // `fallback` when the system does not say.

@@ -5,6 +5,7 @@
 
 #include "api/encode_run.h"
 #include "als/header_constants.h"
+#include "cli/best_choice.h"
 #include "cli/encoding_options.h"
 #include "cli/failure_report.h"
 #include "cli/mp4_runs.h"
@@ -86,6 +87,14 @@ int CompressAnalysedInput(RunContext& ctx, EncodeRun& run, const AudioFormat& fo
   if (ctx.mp4) {
     if (const int failed = CreateMp4StreamFile(ctx, mp4)) return failed;
   }
+  // --best: the other candidates are coded now, the search by the run itself.
+  BestTrials best;
+  if (HasOption(ctx.args, kBestOption)) {
+    bool orderSearch = false;
+    ctx.args = best.Begin(ctx, format.channels, &orderSearch);
+    ApplyEncodingOptions(ctx.args, format, enc);
+    enc.SetOrderSearch(orderSearch);
+  }
   const std::string& streamFile = ctx.mp4 ? ctx.streamPath : ctx.outputPath;
   if (run.OpenOutput(streamFile.c_str(), ctx.mp4, ctx.mp4 && ctx.forceOafi) != 0) {
     std::fprintf(stderr, "\nUnable to open file %s for writing!\n", ctx.mp4 ? streamFile.c_str() : ctx.output.c_str());
@@ -114,6 +123,11 @@ int CompressAnalysedInput(RunContext& ctx, EncodeRun& run, const AudioFormat& fo
 
   ctx.playingTime = PlayingTime(format);
   enc.GetFileSizes(ctx.pcmBytes, ctx.alsBytes);
+  if (best.Active() && !best.KeepSmallest(ctx, enc)) {
+    enc.CloseFiles();
+    ReportWriteFailure(ctx.output);
+    return 1;
+  }
   if (ctx.mp4) {
     // The stream is complete only once its file is closed.
     if (run.Close() != 0) {

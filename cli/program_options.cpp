@@ -17,7 +17,7 @@ namespace {
 // Options looked up as whole arguments.
 const char* const kFlags[] = {"-h", "-v", "-x", "-I", "-c", "-d", "-MP4", "-OAFI", "-a", "-b", "-e", "-i",
                               "-l", "-p", "-7", "-R", "-M", "--help", "--version", "--batch", "--test",
-                              "--result-line"};
+                              "--result-line", "--best"};
 // Options looked up by their prefix, with a value (or a list) after it.
 const char* const kPrefixes[] = {"-n", "-o", "-r", "-u", "-g", "-t", "-s", "-z", "-f",
                                  "-m", "-C", "-S", "-W", "-F", "-H", "-T", "-j"};

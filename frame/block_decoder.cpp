@@ -62,9 +62,9 @@ DecodeStatus BlockDecoder::Parse(int lane, InputWindow& in, int32_t* dest, int n
   }
 }
 
-void BlockDecoder::Reconstruct(int lane, int32_t* x, int n, bool raBlock) {
+void BlockDecoder::Reconstruct(int lane, int32_t* x, int n, bool raBlock, const int32_t* lpc) {
   if (cfg_.rlsLms)
     ReconstructRlsLmsInput(Lane(lane), x, n);
   else
-    ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data());
+    ReconstructBlock(Lane(lane), x, n, raBlock, cof_.data(), saved_.data(), lpc);
 }

@@ -40,8 +40,9 @@ class BlockDecoder {
   // Turns the lane's parsed block into the samples x[0..n), x being the
   // place its residual was parsed to (history readable before it). In
   // RLS-LMS streams it gives the cascade's input instead (long-term
-  // prediction undone), which the caller turns into samples.
-  void Reconstruct(int lane, int32_t* x, int n, bool raBlock);
+  // prediction undone), which the caller turns into samples. `lpc`: the
+  // block's predictor coefficients, when already computed (ReconstructBlock).
+  void Reconstruct(int lane, int32_t* x, int n, bool raBlock, const int32_t* lpc = nullptr);
 
  private:
   FrameConfig cfg_;

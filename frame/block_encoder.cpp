@@ -15,6 +15,8 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
   analysis_.bsLevel = cfg.bsLevel;
   const int len = std::max(cfg.bufferLength, 1);
   if (!scratch_.Init(cfg.maxOrder, len)) return false;
+  orderSearch_ = options.orderSearch;
+  if (orderSearch_ && !search_.Init(cfg.maxOrder, len)) return false;
   try {
     lanes_.clear();
     lanes_.resize(static_cast<size_t>(std::max(lanes, 1)));
@@ -34,6 +36,9 @@ void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, cons
   BlockInfo& info = Lane(lane);
   info.ltp = LtpParams{};
   AnalyseBlock(analysis_, x, n, raBlock, info, scratch_);
+  if (orderSearch_)
+    SearchBlockOrder(analysis_, x, n, raBlock, info, search_,
+                     [&] { return Size(lane, n, raBlock, mccList, mccChannel); });
   if (cfg_.ltp && info.blockType == kBlockNormal) TryLongTermPrediction(lane, n, raBlock, mccList, mccChannel);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/residual_params.h"
+#include "frame/best_order_search.h"
 #include "frame/block_analysis.h"
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
@@ -70,4 +71,6 @@ class BlockEncoder {
   std::vector<LtpChannelState> ltp_;  // per lane: the trial's working memory
   ByteBuffer sized_;                  // the fields Size writes to measure them
   std::vector<ResidualParams> params_;  // per lane: the code parameters of its last Size
+  bool orderSearch_ = false;          // --best: orders and windows chosen by coded size
+  OrderSearchScratch search_;
 };

@@ -19,7 +19,7 @@ bool FillShortBlock(const BlockInfo& info, int32_t* x, int n) {
 }  // namespace
 
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
-                      int32_t* saved) {
+                      int32_t* saved, const int32_t* lpc) {
   if (FillShortBlock(info, x, n)) return;
   const int order = info.optOrder;
   const int shift = info.shift;
@@ -36,8 +36,11 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
   if (raBlock) {
     SynthesizeRa(x, n, order, info.parcor.data(), cof);
   } else {
-    ParcorToLpc(info.parcor.data(), order, cof);
-    Synthesize(x, n, order, cof);
+    if (!lpc) {
+      ParcorToLpc(info.parcor.data(), order, cof);
+      lpc = cof;
+    }
+    Synthesize(x, n, order, lpc);
   }
   if (shiftHistory) std::memcpy(x - order, saved, sizeof(int32_t) * order);
   if (shift > 0)

@@ -28,6 +28,13 @@ class ChannelBuffers {
     for (int32_t* p = data_.data(); p < data_.data() + data_.size(); p += stride_)
       std::copy(p + n, p + n + history_, p);
   }
+  // The same history, moved in front of `next` (buffers of the same shape)
+  // instead: the next frame goes there while this one is still read.
+  void KeepHistoryIn(ChannelBuffers& next, int n) const {
+    if (!history_) return;
+    for (size_t at = 0; at < data_.size(); at += stride_)
+      std::copy(data_.data() + at + n, data_.data() + at + n + history_, next.data_.data() + at);
+  }
 
  private:
   std::vector<int32_t> data_;

@@ -32,4 +32,5 @@ struct EncoderOptions {
   bool lsbCheck = false;      // look for common zero low bits in every block
   int mccGroups = 0;          // channel groups of multi-channel coding (masters only inside a group)
   int rlsLmsMode = 0;         // the -z value the RLS-LMS parameter sets are loaded for
+  bool orderSearch = false;   // --best: every block's order and window chosen by coded size
 };

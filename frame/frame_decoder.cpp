@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/bs_info.h"
+#include "core/parcor.h"
 #include "float/float_coder.h"
 #include "frame/block_decoder.h"
 #include "frame/channel_buffers.h"
@@ -33,12 +34,43 @@ RlsLmsBlockKind KindOf(const BlockInfo& info) {
                                             : RlsLmsBlockKind::kNormal;
 }
 
+// Staged decoding: a set holds at most this many bytes of block fields
+// (each parsed block keeps its own until it is rebuilt).
+constexpr int64_t kStagedFieldBytes = int64_t(16) << 20;
+
+// The steps that turn a staged set's residuals into samples, in parse order.
+struct RebuildStep {
+  // A block (lane) at x, or a combination fn(a, b, out, n) of a pair's signals.
+  int lane = -1;
+  int32_t* x = nullptr;
+  bool ra = false;
+  const int32_t* lpc = nullptr;  // the block's predictor, made while parsing
+  void (*fn)(const int32_t*, const int32_t*, int32_t*, int) = nullptr;
+  const int32_t* a = nullptr;
+  const int32_t* b = nullptr;
+  int n = 0;
+};
+
 }  // namespace
 
 struct FrameDecoder::State {
   FrameConfig cfg;
-  ChannelBuffers buffers;
+  // The channel buffers: set 0, and in staged decoding setCount sets (frame
+  // k in set k % setCount); `parsing` is the set the parser fills.
+  ChannelBuffers sets[kMaxStagedSets];
+  int setCount = 1;
+  int parsing = 0;
+  ChannelBuffers& buffers() { return sets[parsing]; }
   BlockDecoder blocks;
+  // Staged decoding: every block of a set has a lane of its own (set s from
+  // s * lanesPerSet), and the set's rebuild steps wait in `steps`.
+  bool staged = false;
+  int lanesPerSet = 0;
+  int lanesUsed = 0;
+  std::vector<RebuildStep> steps[kMaxStagedSets];
+  // Staged decoding: every lane's predictor coefficients (maxOrder each),
+  // made by the parsing thread, which has the time to spare.
+  std::vector<int32_t> lanePredictors;
   // Float streams: the float state carried from frame to frame, and the
   // frame's float samples, channel c at c * wordStride.
   FloatCoder floats;
@@ -53,6 +85,34 @@ struct FrameDecoder::State {
   // Multi-channel frames: every channel's entries at a block position.
   std::vector<MccEntryList> lists;
   std::vector<MccBlock> mcc;
+
+  // The lane for the next block: `lane` itself, or in staged decoding a
+  // fresh one of the set.
+  int NextLane(int lane) { return staged ? parsing * lanesPerSet + lanesUsed++ : lane; }
+  // The block of `lane` becomes samples at x, now or when the set is rebuilt.
+  void Rebuild(int lane, int32_t* x, int n, bool ra) {
+    if (!staged) {
+      blocks.Reconstruct(lane, x, n, ra);
+      return;
+    }
+    const int32_t* lpc = nullptr;
+    const BlockInfo& info = blocks.Lane(lane);
+    if (info.blockType == kBlockNormal && !ra && info.optOrder > 0) {
+      int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
+      ParcorToLpc(info.parcor.data(), info.optOrder, cof);
+      lpc = cof;
+    }
+    steps[parsing].push_back(RebuildStep{lane, x, ra, lpc, nullptr, nullptr, nullptr, n});
+  }
+  // out = fn(a, b) over n samples of a pair, now or in its turn.
+  void Combine(void (*fn)(const int32_t*, const int32_t*, int32_t*, int), const int32_t* a, const int32_t* b,
+               int32_t* out, int n) {
+    if (!staged) {
+      fn(a, b, out, n);
+      return;
+    }
+    steps[parsing].push_back(RebuildStep{-1, out, false, nullptr, fn, a, b, n});
+  }
 
   // False when the stream ends inside the field.
   bool ReadBsInfo(InputWindow& in, uint32_t& bs) {
@@ -101,10 +161,10 @@ DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) 
   rlsLms->BeginFrame(ra);
   for (int c = 0; c < cfg.channels;) {
     const ChannelUnit u = UnitAt(cfg, FrameLayout::kRlsLms, c);
-    int32_t* xa = buffers.Channel(c);
+    int32_t* xa = buffers().Channel(c);
     if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneFirst, xa, n, ra)) return st;
     if (u.pair) {
-      int32_t* xb = buffers.Channel(c + 1);
+      int32_t* xb = buffers().Channel(c + 1);
       if (const DecodeStatus st = ParseRlsLmsBlock(in, kLaneSecond, xb, n, ra)) return st;
       rlsLms->DecodePair(c, xa, xb, n, KindOf(blocks.Lane(kLaneFirst)), KindOf(blocks.Lane(kLaneSecond)));
     } else {
@@ -120,10 +180,11 @@ DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) 
 DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
-  int32_t* x = buffers.Channel(c);
+  int32_t* x = buffers().Channel(c);
   for (int b = 0; b < count; ++b) {
-    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, x, lengths[b], ra && b == 0)) return st;
-    blocks.Reconstruct(kLaneFirst, x, lengths[b], ra && b == 0);
+    const int lane = NextLane(kLaneFirst);
+    if (const DecodeStatus st = blocks.Parse(lane, in, x, lengths[b], ra && b == 0)) return st;
+    Rebuild(lane, x, lengths[b], ra && b == 0);
     x += lengths[b];
   }
   return kDecoded;
@@ -135,26 +196,28 @@ DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t
 DecodeStatus FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool raFrame) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs, cfg.frameLength, n, lengths);
-  int32_t* xa = buffers.Channel(c);
-  int32_t* xb = buffers.Channel(c + 1);
-  int32_t* d = buffers.Diff(c / 2);
+  int32_t* xa = buffers().Channel(c);
+  int32_t* xb = buffers().Channel(c + 1);
+  int32_t* d = buffers().Diff(c / 2);
   for (int b = 0; b < count; ++b) {
     const int len = lengths[b];
     const bool ra = raFrame && b == 0;
     const bool firstIsDiff = BlockDecoder::NextIsDifference(in);
     int32_t* first = firstIsDiff ? d : xa;
-    if (const DecodeStatus st = blocks.Parse(kLaneFirst, in, first, len, ra)) return st;
+    const int laneFirst = NextLane(kLaneFirst);
+    if (const DecodeStatus st = blocks.Parse(laneFirst, in, first, len, ra)) return st;
     const bool secondIsDiff = !firstIsDiff && BlockDecoder::NextIsDifference(in);
     int32_t* second = secondIsDiff ? d : xb;
-    if (const DecodeStatus st = blocks.Parse(kLaneSecond, in, second, len, ra)) return st;
-    blocks.Reconstruct(kLaneFirst, first, len, ra);
-    blocks.Reconstruct(kLaneSecond, second, len, ra);
+    const int laneSecond = NextLane(kLaneSecond);
+    if (const DecodeStatus st = blocks.Parse(laneSecond, in, second, len, ra)) return st;
+    Rebuild(laneFirst, first, len, ra);
+    Rebuild(laneSecond, second, len, ra);
     if (firstIsDiff)
-      Difference(d, xb, xa, len);  // xa = xb - d
+      Combine(Difference, d, xb, xa, len);  // xa = xb - d
     else if (secondIsDiff)
-      Sum(d, xa, xb, len);
+      Combine(Sum, d, xa, xb, len);
     else
-      Difference(xa, xb, d, len);
+      Combine(Difference, xa, xb, d, len);
     xa += len;
     xb += len;
     d += len;
@@ -177,7 +240,7 @@ DecodeStatus FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra
         uint32_t bs2 = 0;
         if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return kDamaged;
         if (const DecodeStatus st = DecodeChannel(in, c + 1, bs2, n, ra)) return st;
-        Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+        Combine(Difference, buffers().Channel(c), buffers().Channel(c + 1), buffers().Diff(c / 2), n);
       }
     }
     c += u.count;
@@ -192,7 +255,7 @@ DecodeStatus FrameDecoder::State::DecodePosition(InputWindow& in, int start, int
   const int channels = cfg.channels;
   MccResetEntries(lists.data(), channels);
   for (int c = 0; c < channels; ++c) {
-    int32_t* x = buffers.Channel(c) + start;
+    int32_t* x = buffers().Channel(c) + start;
     if (const DecodeStatus st = blocks.Parse(c, in, x, n, ra, &lists[static_cast<size_t>(c)], c)) return st;
     const BlockInfo& info = blocks.Lane(c);
     // Zero and constant blocks are expanded in place so that they can serve
@@ -200,7 +263,7 @@ DecodeStatus FrameDecoder::State::DecodePosition(InputWindow& in, int start, int
     mcc[static_cast<size_t>(c)] = MccBlock{x, info.blockType == kBlockNormal, info.constValue};
   }
   if (MccReconstruct(mcc.data(), lists.data(), channels, n) != kMccOk) return kInvalidBitStream;
-  for (int c = 0; c < channels; ++c) blocks.Reconstruct(c, buffers.Channel(c) + start, n, ra);
+  for (int c = 0; c < channels; ++c) blocks.Reconstruct(c, buffers().Channel(c) + start, n, ra);
   return kDecoded;
 }
 
@@ -214,7 +277,7 @@ DecodeStatus FrameDecoder::State::DecodeMultiChannel(InputWindow& in, int n, boo
   // The pairs' difference signals stay the history of later frames that use
   // difference blocks.
   for (int c = 0; c < cfg.channels; ++c)
-    if (StartsPair(cfg, c)) Difference(buffers.Channel(c), buffers.Channel(c + 1), buffers.Diff(c / 2), n);
+    if (StartsPair(cfg, c)) Difference(buffers().Channel(c), buffers().Channel(c + 1), buffers().Diff(c / 2), n);
   return kDecoded;
 }
 
@@ -249,20 +312,45 @@ int FrameDecoder::State::DecodeFloat(InputWindow& in, int n, bool ra) {
 FrameDecoder::FrameDecoder() = default;
 FrameDecoder::~FrameDecoder() = default;
 
-bool FrameDecoder::Init(const FrameConfig& config) {
+namespace {
+// Lanes a staged set needs: one for every block of the frame.
+int64_t StagedLanes(const FrameConfig& config) { return int64_t(std::max(config.channels, 1)) * kMaxBlocksPerFrame; }
+}  // namespace
+
+bool FrameDecoder::CanStage(const FrameConfig& config, int sets) {
+  if (config.rlsLms || config.floating || config.mcCoding || sets < 2 || sets > kMaxStagedSets) return false;
+  // Coefficients, parcor values and predictor of each lane.
+  const int64_t fieldBytes = int64_t(std::max(config.maxOrder, 1)) * 3 * sizeof(int32_t) + int64_t(sizeof(BlockInfo));
+  return sets * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
+}
+
+bool FrameDecoder::Init(const FrameConfig& config, int stagedSets) {
+  const bool staged = stagedSets > 0;
+  if (staged && !CanStage(config, stagedSets)) return false;
   try {
     std::unique_ptr<State> s(new State);
     s->cfg = config;
+    s->staged = staged;
+    s->setCount = staged ? stagedSets : 1;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
-    s->buffers.Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
-                        static_cast<int>(len));
-    if (!s->blocks.Init(config, MaxUnitChannels(config))) return false;
+    for (int set = 0; set < s->setCount; ++set)
+      s->sets[set].Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
+                            static_cast<int>(len));
+    int lanes = MaxUnitChannels(config);
+    if (staged) {
+      s->lanesPerSet = static_cast<int>(StagedLanes(config));
+      lanes = s->setCount * s->lanesPerSet;
+      // A block and a combination of its pair for each lane at most.
+      for (std::vector<RebuildStep>& v : s->steps) v.reserve(static_cast<size_t>(2 * s->lanesPerSet));
+      s->lanePredictors.assign(static_cast<size_t>(lanes) * static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
+    }
+    if (!s->blocks.Init(config, lanes)) return false;
     if (config.floating) {
       s->floats.Init(config.channels, static_cast<int>(len));
       s->wordStride = len;
       s->words.assign(static_cast<size_t>(config.channels) * len, 0);
       for (int c = 0; c < config.channels; ++c) {
-        s->parts.push_back(s->buffers.Channel(c));
+        s->parts.push_back(s->buffers().Channel(c));
         s->wordPtrs.push_back(s->words.data() + static_cast<size_t>(c) * len);
       }
     }
@@ -293,12 +381,43 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
     const int rc = s.DecodeFloat(in, n, raFrame);
     if (rc != kDecoded) return rc;
   }
-  s.buffers.KeepHistory(n);
+  s.buffers().KeepHistory(n);
   return kDecoded;
 }
 
+int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame) {
+  if (!s_ || !s_->staged) return kDamaged;
+  State& s = *s_;
+  s.parsing = static_cast<int>(frame % s.setCount);
+  s.lanesUsed = 0;
+  s.steps[s.parsing].clear();
+  uint8_t jsSwitch = 0;
+  if (HasJsSwitch(s.cfg)) {
+    if (!in.Ensure(1)) return kDamaged;
+    jsSwitch = in.Data()[0];
+    in.Consume(1);
+  }
+  return s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame);
+}
+
+void FrameDecoder::RebuildFrame(int n, int64_t frame) {
+  State& s = *s_;
+  const int set = static_cast<int>(frame % s.setCount);
+  for (const RebuildStep& step : s.steps[set]) {
+    if (step.fn)
+      step.fn(step.a, step.b, step.x, step.n);
+    else
+      s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra, step.lpc);
+  }
+  s.sets[set].KeepHistoryIn(s.sets[(set + 1) % s.setCount], n);
+}
+
+const int32_t* FrameDecoder::StagedData(int64_t frame, int c) const {
+  return s_->sets[frame % s_->setCount].Channel(c);
+}
+
 const int32_t* FrameDecoder::ChannelData(int c) const {
-  return s_->buffers.Channel(c);
+  return s_->sets[0].Channel(c);
 }
 
 const uint32_t* FrameDecoder::FloatData(int c) const { return s_->words.data() + static_cast<size_t>(c) * s_->wordStride; }

@@ -22,7 +22,9 @@ class FrameDecoder {
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   // Allocates every buffer for the run; false when memory cannot be had.
-  bool Init(const FrameConfig& config);
+  // `stagedSets` above 0: that many sets for ParseFrame and RebuildFrame
+  // instead of DecodeFrame (only where CanStage allows it).
+  bool Init(const FrameConfig& config, int stagedSets = 0);
 
   // Reads the channel data of one frame of n samples from `in` (positioned
   // after any random-access unit size) and reconstructs it; in a float
@@ -45,6 +47,25 @@ class FrameDecoder {
   // entries), and what the last failed section produced and needed.
   const uint32_t* FloatData(int c) const;
   FloatStatus FloatFailure() const;
+
+  // Decoding in two stages, so that one thread can parse frames while
+  // another rebuilds the frames before them: ParseFrame reads frame k's data
+  // (as DecodeFrame does, with its results) into set k % kStagedSets of
+  // buffers (kStagedSets standing for the count Init was given, 2 to
+  // kMaxStagedSets), and RebuildFrame turns that set into frame k's samples and hands
+  // the history on to the next set. Frames are parsed in order and rebuilt
+  // in order, each rebuilt after its parse succeeded; ParseFrame of frame k
+  // may run on another thread beside RebuildFrame of an earlier frame once
+  // RebuildFrame of frame k - kStagedSets and every read of its samples are
+  // done. Streams whose frames carry state through the parsing itself
+  // (RLS-LMS, float sections, multi-channel coding), or that would need too
+  // much memory for the sets, cannot be staged.
+  static constexpr int kMaxStagedSets = 32;
+  static bool CanStage(const FrameConfig& config, int sets);
+  int ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame);
+  void RebuildFrame(int n, int64_t frame);
+  // The samples of coded channel c of `frame`, after its RebuildFrame.
+  const int32_t* StagedData(int64_t frame, int c) const;
 
  private:
   struct State;

@@ -118,6 +118,15 @@ std::vector<StreamCase> Streams() {
       {"plain", stereo, [](AlsEncoder& e) { e.SetFrameLength(1024); }},
       {"-g3 -b -a", stereo,
        [](AlsEncoder& e) { e.SetFrameLength(2048); e.SetBlockSwitching(3); e.SetBgmc(1); e.SetAdaptiveOrder(1); }},
+      // Without units: parsed and rebuilt on two workers (LTP, block
+      // switching down to the shortest blocks, pairs coded apart), or on one
+      // (multi-channel coding).
+      {"-p -g5 -n4096, 3 channels", Wave(3, 48000, 24, Audio(3, 24, 15000, 4)),
+       [](AlsEncoder& e) { e.SetLtp(1); e.SetBlockSwitching(5); e.SetFrameLength(4096); }},
+      {"-i -o100 -l", stereo,
+       [](AlsEncoder& e) { e.SetJointStereo(-1); e.SetMaxOrder(100); e.SetEmptyLsbCheck(1); e.SetFrameLength(512); }},
+      {"-t2 -g2, 4 channels", Wave(4, 44100, 16, Audio(4, 16, 9000, 5)),
+       [](AlsEncoder& e) { e.SetMccGroups(2); e.SetBlockSwitching(2); e.SetFrameLength(1024); }},
       {"units of 4 frames, sizes in the frames", stereo,
        [](AlsEncoder& e) { e.SetFrameLength(1024); e.SetRandomAccess(1); }},
       {"every frame a unit, sizes in the header", stereo,

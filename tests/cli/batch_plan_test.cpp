@@ -34,16 +34,20 @@ TEST(BatchPlan, InputsAndOptions) {
 TEST(BatchPlan, JobsAreSharedOut) {
   const struct {
     const char* jobs;
-    int files, running, perFile;
+    int files, running;
+    std::vector<int> perSlot;
   } cases[] = {
-      {"-j1", 5, 1, 1}, {"-j4", 10, 4, 1}, {"-j8", 2, 2, 4}, {"-j7", 3, 3, 2}, {"-j16", 1, 1, 16},
+      {"-j1", 5, 1, {1}},        {"-j4", 10, 4, {1, 1, 1, 1}}, {"-j8", 2, 2, {4, 4}},
+      {"-j7", 3, 3, {3, 2, 2}},  {"-j16", 1, 1, {16}},         {"-j15", 4, 4, {4, 4, 4, 3}},
   };
   for (const auto& c : cases) {
     ArgList args = {"orvane20", "--batch", c.jobs};
     for (int i = 0; i < c.files; ++i) args.push_back("f" + std::to_string(i) + ".wav");
     const BatchPlan plan = PlanBatch(args);
     EXPECT_EQ(plan.jobs, c.running) << c.jobs << " " << c.files;
-    EXPECT_EQ(plan.threadsPerFile, c.perFile) << c.jobs << " " << c.files;
+    std::vector<int> perSlot;
+    for (int slot = 0; slot < plan.jobs; ++slot) perSlot.push_back(plan.ThreadsOfSlot(slot));
+    EXPECT_EQ(perSlot, c.perSlot) << c.jobs << " " << c.files;
   }
   // Without -j: one file per core.
   ArgList many = {"orvane20", "--batch"};
@@ -53,7 +57,7 @@ TEST(BatchPlan, JobsAreSharedOut) {
 
 TEST(BatchPlan, EachFileIsASingleFileRun) {
   BatchPlan plan = PlanBatch({"orvane20", "--batch", "-j2", "-f6", "0x801234", "a.wav", "b.wav"});
-  const std::vector<std::string> argv = FileRunArguments("/bin/orvane20", plan, "a.wav");
+  const std::vector<std::string> argv = FileRunArguments("/bin/orvane20", plan, "a.wav", plan.ThreadsOfSlot(1));
   // The option before the file makes the file the only name, even after the gain.
   EXPECT_EQ(argv, (std::vector<std::string>{"/bin/orvane20", "-f6", "0x801234", "-j1", "--result-line", "a.wav"}));
 }

@@ -22,7 +22,7 @@ from cli_support import Checker, WorkDir, binary
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MANUAL = os.path.join(SOURCE, "doc", "orvane20.1")
 COMPLETION = os.path.join(SOURCE, "doc", "orvane20.bash-completion")
-EVERYDAY = ["--batch", "--test", "--help", "--version", "--result-line", "-j"]
+EVERYDAY = ["--batch", "--test", "--help", "--version", "--result-line", "-j", "--best"]
 
 
 def options_of_help():

@@ -29,6 +29,9 @@ CASES = [
     ("float", []),
     ("float", ["-f5", "-r-1", "-n1024"]),
     ("music16", ["-z3"]),
+    # --best: the search's block choices.
+    ("music16", ["--best"]),
+    ("music6", ["--best", "-r5"]),
 ]
 EXPECTED = {
     "music16 ": "5553f4d93c770378cd1460e37004a748fc3e2a8a56b64bb4779434229640f155",
@@ -42,6 +45,8 @@ EXPECTED = {
     "float ": "850de653f6e470de376668f224ff3084af5e98dcecda7a526e6883388794e44f",
     "float -f5 -r-1 -n1024": "8592e77e2a6dc42b576047935abc963783597be8e756111d165ec5f3e21243ae",
     "music16 -z3": "e6e538705ef0dfa11477290726cae6d990fde0cfd5e7b4c072cbd11e2d364d8f",
+    "music16 --best": "0f73346dc8f80bdfe46384a348b7355cd4a80bc42766c9440c25913df4b79f95",
+    "music6 --best -r5": "ef4b7d6c8e213ddded0408c97cee1b4f38ab9cf8c0859fc835e0eef5d6249d66",
 }
 
 

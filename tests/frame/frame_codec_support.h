@@ -83,6 +83,7 @@ struct Setup {
   bool ltp = false;
   int32_t rate = 44100;
   int groups = 0;   // multi-channel coding with this many channel groups (0: off)
+  bool orderSearch = false;  // --best: orders and windows chosen by coded size
 };
 
 // Coded frames in a temporary file, read through an InputWindow as the
@@ -134,6 +135,7 @@ inline EncoderOptions OptionsFor(const Setup& t) {
   options.lsbCheck = t.lsb;
   options.rlsLmsMode = t.rlsMode;
   options.mccGroups = t.groups;
+  options.orderSearch = t.orderSearch;
   return options;
 }
 
