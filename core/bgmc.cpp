@@ -68,17 +68,6 @@ struct BitSink {
   }
 };
 
-// The same calls, counting the bits instead of writing them: the encoder run
-// through it gives a block's exact size without touching any buffer.
-struct BitCount {
-  uint64_t bits = 0;
-
-  void Put(uint32_t, unsigned n) { bits += n; }
-  void PutRun(unsigned, uint64_t run) { bits += run; }
-  void Flush() {}
-  void Rice(int32_t v, unsigned k) { bits += RiceCodeBits(v, k); }
-};
-
 // Renormalisation after a symbol, computed instead of looped over: the plain
 // loop first shifts out the n leading bits where the new bounds agree
 // (emitting them; E1/E2), then, while low is 01... and high 10..., removes
@@ -102,6 +91,49 @@ inline Renorm RenormSteps(uint32_t lo, uint32_t hi) {
   return {n, k};
 }
 
+// The encoder's interval after symbol sym of reduced table cfd
+// (core/bgmc_search.h): its new low end and width, and the renormalisation
+// that follows; Rescale applies that to low and range.
+struct Narrowing {
+  uint32_t lo, width;
+  Renorm r;
+};
+
+inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16_t* cfd) {
+  const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
+  const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
+  const uint32_t lo = low + below;
+  const uint32_t width = above - below;
+  return {lo, width, RenormSteps(lo, lo + width - 1)};
+}
+
+inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
+  const unsigned shift = t.r.n + t.r.k;
+  low = static_cast<uint32_t>((uint64_t{t.lo} << shift) & (kHalf - 1));
+  range = t.width << shift;
+}
+
+// The folded symbol of a value's part h: 2h for h >= 0, -2h - 1 below, one
+// up from the escape's place, the escape for parts out of the alphabet.
+inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) {
+  const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
+  return u < max ? u + (u >= esc ? 1 : 0) : esc;
+}
+
+// Whether value x (part h = x >> k) is coded as the escape symbol and a
+// Rice-coded tail, and the tail: x shifted past the alphabet's parts.
+inline bool EscapeTail(int32_t x, int32_t h, const BgmcSubBlock& p, int32_t* tail) {
+  if (h >= p.half) {
+    *tail = static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k));
+    return true;
+  }
+  if (h <= -p.half) {
+    *tail = static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
+    return true;
+  }
+  return false;
+}
+
 // The encoder keeps low and the width of the interval, as the decoder does.
 // The bits a symbol emits are the agreeing leading bits of the new bounds,
 // the first of them followed by the pending opposite bits; while few bits are
@@ -117,13 +149,9 @@ struct ArithEncoder {
   // Symbol sym of reduced table cfd (core/bgmc_search.h).
   template <typename Sink>
   void Encode(unsigned sym, const uint16_t* cfd, Sink& out) {
-    const uint32_t below = static_cast<uint32_t>((uint64_t{cfd[sym + 1]} * range) >> 14);
-    const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
-    const uint32_t lo = low + below;
-    const uint32_t width = above - below;
-    const uint32_t hi = lo + width - 1;
-    const Renorm r = RenormSteps(lo, hi);
-    const unsigned n = r.n, k = r.k;
+    const Narrowing t = Narrow(low, range, sym, cfd);
+    const uint32_t lo = t.lo;
+    const unsigned n = t.r.n, k = t.r.k;
     if (pending <= kInlinePending) {
       // b, pending copies of 1 - b, then the other n - 1 bits: as a number of
       // n + pending bits, 2^(n + pending - 1) - 2^(n - 1) + (the n bits)
@@ -141,9 +169,7 @@ struct ArithEncoder {
     } else {
       pending += k;
     }
-    const unsigned shift = n + k;
-    low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
-    range = width << shift;
+    Rescale(t, low, range);
   }
 
   template <typename Sink>
@@ -286,7 +312,7 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
 
 namespace {
 
-// Both passes into `out`, a BitSink or a BitCount.
+// Both passes into `out`.
 template <typename Sink>
 ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
                                      Sink& out) {
@@ -303,10 +329,7 @@ ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t*
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
     for (int i = begin; i < end; ++i) {
-      const int32_t h = e[i] >> p.k;
-      const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
-      const uint32_t sym = u < max ? u + (u >= esc ? 1 : 0) : esc;
-      coder.Encode(sym, cfd, out);
+      coder.Encode(FoldedSymbol(e[i] >> p.k, max, esc), cfd, out);
     }
   }
   coder.Finish(out);
@@ -322,10 +345,9 @@ ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t*
     for (int i = begin; i < end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> p.k;
-      if (h >= p.half)
-        out.Rice(static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k)), p.s);
-      else if (h <= -p.half)
-        out.Rice(static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k)), p.s);
+      int32_t tail;
+      if (EscapeTail(x, h, p, &tail))
+        out.Rice(tail, p.s);
       else
         out.Put(static_cast<uint32_t>(x) & lowMask, p.k);
     }
@@ -342,12 +364,41 @@ ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_
   return BitsWritten(w) - before;
 }
 
+// The bits EncodePasses emits, counted without the emission: every
+// renormalisation step of the first pass gives one bit in the end (the
+// agreeing bits at once, the straddle steps as pending bits that the next
+// emission or the termination writes), and the termination adds two more:
+// its choice bit and the one after the pending bits. The second pass gives k
+// bits per value, or its tail's Rice code.
 ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
                                       int S) {
   if (n <= 0) return 0;
-  BitCount out;
-  EncodePasses(e, first, s, sx, n, S, out);
-  return out.bits;
+  if (first < 0) first = 0;
+  S = ClampSubBlocks(S);
+  const int B = BgmcB(n);
+  const BgmcSearchIndex& tables = BgmcSearch();
+  uint32_t low = 0, range = kTop + 1;
+  uint64_t bits = 2;
+  for (int j = 0; j < S; ++j) {
+    const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
+    const uint16_t* cfd = tables.Reduced(p.sx, p.delta);
+    const uint32_t max = static_cast<uint32_t>(p.max);
+    const uint32_t esc = static_cast<uint32_t>(p.esc);
+    int begin, end;
+    BgmcSubBlockRange(j, S, n, first, &begin, &end);
+    uint64_t steps = 0, lowBits = 0;
+    for (int i = begin; i < end; ++i) {
+      const int32_t x = e[i];
+      const int32_t h = x >> p.k;
+      const Narrowing t = Narrow(low, range, FoldedSymbol(h, max, esc), cfd);
+      Rescale(t, low, range);
+      steps += t.r.n + t.r.k;
+      int32_t tail;
+      lowBits += EscapeTail(x, h, p, &tail) ? RiceCodeBits(tail, p.s) : p.k;
+    }
+    bits += steps + lowBits;
+  }
+  return bits;
 }
 
 ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,

@@ -46,8 +46,9 @@ uint64_t BgmcEncodeBlock(const int32_t* e, int first, const int32_t* s, const in
                          BitWriter& w);
 
 // The bits BgmcEncodeBlock writes for the same arguments, counted by running
-// the coder's interval arithmetic without emitting anything: the exact size
-// of a candidate block that may be thrown away.
+// the coder's interval arithmetic without emitting anything (one bit per
+// renormalisation step): the exact size of a candidate block that may be
+// thrown away.
 uint64_t BgmcBlockBits(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S);
 
 // Decodes into e[first .. n-1]; returns the bits read. Safe on damaged input:

@@ -25,6 +25,18 @@
 // The chain of a batch is worked off during the first steps of the next
 // batch, one output per step, among vector work that does not reach that far
 // forward, so that its latency hides behind them.
+//
+// Where the numbers allow, the residual's steps take three products for
+// every four (PairSteps): for the outputs 2s, 2s+1 and the taps 2t, 2t+1
+// (coefficients a, b on inputs u, v, w in a row) the two sums are
+//   a u + b v = (a + b) v - a (v - u)   and   a v + b w = (a + b) v + b (w - v),
+// with (a + b) v shared. This is exact modulo 2^64 as long as a + b and the
+// differences of neighbouring inputs fit in 32 bits, since VPMULDQ takes
+// 32-bit factors; both are checked (the coefficients once per call, the
+// differences of each chunk of inputs), and steps of eight products stand in
+// where they fail. Synthesis keeps the steps of eight products: there the
+// differences must be made batch by batch, and the pairs' extra loads and
+// buffer made it slower, not faster.
 namespace {
 
 constexpr int kQ = kCoefPrecision;
@@ -129,38 +141,138 @@ inline void Reverse(const int32_t* cof, int P, int32_t* rc) {
   for (int m = 0; m < P; ++m) rc[m] = cof[P - 1 - m];
 }
 
+// The coefficients of the pair steps for the taps m < stepped (a multiple of
+// 8): for the tap pair t, sa[2t] = rc[2t] + rc[2t+1], sa[2t+1] = rc[2t] and
+// sb[2t] = rc[2t+1]. False where a sum does not fit in 32 bits.
+inline bool PairCoefficients(const int32_t* rc, int stepped, int32_t* sa, int32_t* sb) {
+  for (int m = 0; m < stepped; m += 2) {
+    const int64_t sum = int64_t{rc[m]} + rc[m + 1];
+    if (sum != static_cast<int32_t>(sum)) return false;
+    sa[m] = static_cast<int32_t>(sum);
+    sa[m + 1] = rc[m];
+    sb[m] = rc[m + 1];
+    sb[m + 1] = 0;
+  }
+  return true;
+}
+
+// Outputs per chunk of the pair steps: the differences of a chunk's inputs
+// are kept in a buffer on the stack.
+constexpr int kPairChunk = 1024;
+constexpr int kDiffSize = kMaxPredictionOrder + kPairChunk + 2 * kBatch;
+
+// d[k] = x[k+1] - x[k] for k < count, eight at a time (x[0 .. count] are
+// read); returns nonzero where a difference did not fit in 32 bits.
+__attribute__((target("avx2"))) inline int Differences(const int32_t* x, int count, int32_t* d) {
+  __m256i bad = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + kBatch <= count; k += kBatch) {
+    const __m256i a = Load(x + k + 1), b = Load(x + k);
+    const __m256i diff = _mm256_sub_epi32(a, b);
+    // a - b overflows where a and b differ in sign and the difference's sign is b's
+    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(a, diff)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), diff);
+  }
+  int scalar = 0;
+  for (; k < count; ++k) {
+    const int64_t diff = int64_t{x[k + 1]} - x[k];
+    d[k] = static_cast<int32_t>(diff);
+    scalar |= diff != d[k];
+  }
+  return _mm256_movemask_ps(_mm256_castsi256_ps(bad)) | scalar;
+}
+
+// The pair steps m0 <= m < m1 of a batch (the first ones it makes: the
+// eight dot products are set) with the shared products c and the
+// corrections e, f of the even and odd outputs summed apart (twelve sums,
+// one addition per product).
+__attribute__((target("avx2"), always_inline)) inline void PairSteps(const int32_t* sa, const int32_t* sb,
+                                                                    const int32_t* v, const int32_t* dv,
+                                                                    int m0, int m1, Sums& s) {
+  __m256i c[kHalfBatch], e[kHalfBatch], f[kHalfBatch];
+  for (int q = 0; q < kHalfBatch; ++q) c[q] = e[q] = f[q] = _mm256_setzero_si256();
+  for (int m = m0; m < m1; m += kBatch) {
+    const __m256i ab = Load(sa + m);
+    const __m256i a = _mm256_srli_epi64(ab, 32);
+    const __m256i b = Load(sb + m);
+    for (int q = 0; q < kHalfBatch; ++q) {
+      c[q] = _mm256_add_epi64(c[q], _mm256_mul_epi32(Load(v + m + 2 * q + 1), ab));
+      e[q] = _mm256_add_epi64(e[q], _mm256_mul_epi32(Load(dv + m + 2 * q), a));
+      f[q] = _mm256_add_epi64(f[q], _mm256_mul_epi32(Load(dv + m + 2 * q + 1), b));
+    }
+  }
+  for (int q = 0; q < kHalfBatch; ++q) {
+    s.a[2 * q] = _mm256_sub_epi64(c[q], e[q]);
+    s.a[2 * q + 1] = _mm256_add_epi64(c[q], f[q]);
+  }
+}
+
+// The residual of the batch at x + i0, its eight sums of the stepped taps in a.
+__attribute__((target("avx2"), always_inline)) inline void FinishResidual(const int32_t* x, int i0, int P,
+                                                                         int stepped, const int32_t* rc,
+                                                                         const Sums& a, int32_t* e) {
+  const int32_t* w = x + i0 - P;
+  const __m256i round = _mm256_set1_epi64x(static_cast<int64_t>(kRound));
+  const __m256i lowWords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  __m256i even = _mm256_setzero_si256(), odd = even;
+  for (int m = stepped; m < P; ++m) {
+    const __m256i xv = Load(w + m);
+    const __m256i c = _mm256_set1_epi32(rc[m]);
+    even = _mm256_add_epi64(even, _mm256_mul_epi32(xv, c));
+    odd = _mm256_add_epi64(odd, _mm256_mul_epi32(_mm256_srli_epi64(xv, 32), c));
+  }
+  __m256i first, second;
+  InOutputOrder(even, odd, &first, &second);
+  first = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), first), round);
+  second = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), second), round);
+  // bits 20..51 of each sum: a logical shift gives the same low 32 bits as
+  // the arithmetic one
+  const __m256i q0 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kQ), lowWords);
+  const __m256i q1 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kQ), lowWords);
+  const __m256i q = _mm256_permute2x128_si256(q0, q1, 0x20);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + i0), _mm256_add_epi32(Load(x + i0), q));
+}
+
+// The batches of eight with the pair steps where a chunk's differences fit,
+// false (nothing done) where a coefficient sum does not.
+__attribute__((target("avx2"), noinline)) bool ResidualPairBatches(const int32_t* x, int whole, int P,
+                                                                  const int32_t* rc, int stepped, int32_t* e) {
+  alignas(32) int32_t sa[kMaxPredictionOrder], sb[kMaxPredictionOrder];
+  alignas(32) int32_t diff[kDiffSize];
+  if (!PairCoefficients(rc, stepped, sa, sb)) return false;
+  for (int c0 = 0; c0 < whole; c0 += kPairChunk) {
+    const int c1 = whole - c0 < kPairChunk ? whole : c0 + kPairChunk;
+    // differences of x[c0 - P .. c1 - 1]; the steps read up to x[c1 - 1]
+    const int count = c1 - c0 + P - 1;
+    const bool paired = Differences(x + c0 - P, count, diff) == 0;
+    for (int i0 = c0; i0 < c1; i0 += kBatch) {
+      const int32_t* w = x + i0 - P;
+      Sums a;
+      if (paired)
+        PairSteps(sa, sb, w, diff + (i0 - c0), 0, stepped, a);
+      else
+        for (int m = 0; m < stepped; m += kBatch) Step(rc + m, w + m, a);
+      FinishResidual(x, i0, P, stepped, rc, a, e);
+    }
+  }
+  return true;
+}
+
 __attribute__((target("avx2"))) int ResidualBatches(const int32_t* x, int n, int P, const int32_t* cof,
                                                     int32_t* e) {
   alignas(32) int32_t rc[kMaxPredictionOrder];
   Reverse(cof, P, rc);
   const int stepped = P & ~(kBatch - 1);
-  const __m256i round = _mm256_set1_epi64x(static_cast<int64_t>(kRound));
-  const __m256i lowWords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  int i0 = 0;
-  for (; i0 + kBatch <= n; i0 += kBatch) {
+  const int whole = n & ~(kBatch - 1);
+  // one step of eight taps saves less than the differences cost
+  if (stepped >= 2 * kBatch && ResidualPairBatches(x, whole, P, rc, stepped, e)) return whole;
+  for (int i0 = 0; i0 < whole; i0 += kBatch) {
     const int32_t* w = x + i0 - P;
     Sums a;
-    int m = 0;
-    for (; m < stepped; m += kBatch) Step(rc + m, w + m, a);
-    __m256i even = _mm256_setzero_si256(), odd = even;
-    for (; m < P; ++m) {
-      const __m256i xv = Load(w + m);
-      const __m256i c = _mm256_set1_epi32(rc[m]);
-      even = _mm256_add_epi64(even, _mm256_mul_epi32(xv, c));
-      odd = _mm256_add_epi64(odd, _mm256_mul_epi32(_mm256_srli_epi64(xv, 32), c));
-    }
-    __m256i first, second;
-    InOutputOrder(even, odd, &first, &second);
-    first = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[0], a.a[1], a.a[2], a.a[3]), first), round);
-    second = _mm256_add_epi64(_mm256_add_epi64(LaneSums(a.a[4], a.a[5], a.a[6], a.a[7]), second), round);
-    // bits 20..51 of each sum: a logical shift gives the same low 32 bits as
-    // the arithmetic one
-    const __m256i q0 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kQ), lowWords);
-    const __m256i q1 = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kQ), lowWords);
-    const __m256i q = _mm256_permute2x128_si256(q0, q1, 0x20);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + i0), _mm256_add_epi32(Load(x + i0), q));
+    for (int m = 0; m < stepped; m += kBatch) Step(rc + m, w + m, a);
+    FinishResidual(x, i0, P, stepped, rc, a, e);
   }
-  return i0;
+  return whole;
 }
 
 __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, const int32_t* cof) {

@@ -55,24 +55,34 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
   constexpr int kHistory = 1023;
   // Every order with a kernel of its own, the AVX2 batch boundaries, long orders.
   const int orders[] = {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
-  const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024};
+  const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
+  // Sample widths whose neighbour differences fit in 32 bits or not, and
+  // 16-bit samples with a run at full scale (the filters change their way of
+  // summing where a difference does not fit).
+  enum Kind { k16, k24, k32, kBurst };
   for (int P : orders)
-    for (int n : lengths) {
-      std::vector<int32_t> par, cof;
-      predict_test::RandomValidCoefficients(rng, P, par, cof);
-      const auto buf = predict_test::RandomSignal(rng, kHistory + n, 32);
-      const int32_t* x = buf.data() + kHistory;
-      std::vector<int32_t> e(n), eRef(n);
-      ComputeResidual(x, n, P, cof.data(), e.data());
-      ComputeResidualRef(x, n, P, cof.data(), eRef.data());
-      ASSERT_EQ(e, eRef) << "residual, order " << P << ", " << n << " samples";
-      auto fast = buf, ref = buf;
-      std::copy(e.begin(), e.end(), fast.begin() + kHistory);
-      std::copy(e.begin(), e.end(), ref.begin() + kHistory);
-      Synthesize(fast.data() + kHistory, n, P, cof.data());
-      SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
-      ASSERT_EQ(fast, ref) << "synthesis, order " << P << ", " << n << " samples";
-    }
+    for (int n : lengths)
+      for (Kind kind : {k16, k24, k32, kBurst}) {
+        if (n == 2600 && P % 4 != 3) continue;
+        std::vector<int32_t> par, cof;
+        predict_test::RandomValidCoefficients(rng, P, par, cof);
+        auto buf = predict_test::RandomSignal(rng, kHistory + n, kind == k24 ? 24 : kind == k32 ? 32 : 16);
+        if (kind == kBurst) {
+          const auto loud = predict_test::RandomSignal(rng, 40, 32);
+          std::copy(loud.begin(), loud.end(), buf.begin() + (kHistory + n) * 3 / 5);
+        }
+        const int32_t* x = buf.data() + kHistory;
+        std::vector<int32_t> e(n), eRef(n);
+        ComputeResidual(x, n, P, cof.data(), e.data());
+        ComputeResidualRef(x, n, P, cof.data(), eRef.data());
+        ASSERT_EQ(e, eRef) << "residual, order " << P << ", " << n << " samples, kind " << kind;
+        auto fast = buf, ref = buf;
+        std::copy(e.begin(), e.end(), fast.begin() + kHistory);
+        std::copy(e.begin(), e.end(), ref.begin() + kHistory);
+        Synthesize(fast.data() + kHistory, n, P, cof.data());
+        SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
+        ASSERT_EQ(fast, ref) << "synthesis, order " << P << ", " << n << " samples, kind " << kind;
+      }
 }
 
 TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {

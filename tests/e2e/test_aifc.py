@@ -7,7 +7,7 @@
    sox too, where sox is installed (its AIFF-C writer uses NONE and fl32).
    Single-file mode restores x.aif from x.als, and the stream reports the
    byte order of the file.
-2. Other compression types are refused with exit status 2, the specified
+2. Other compression types are refused with exit status 2, the usual
    message and a line naming the type; no output is created.
 
 Usage: test_aifc.py <path-to-orvane20>

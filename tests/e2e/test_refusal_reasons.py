@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Refusals say why, through the binary.
 
-1. Inputs that are not supported sound files: exit status 2, the specified
+1. Inputs that are not supported sound files: exit status 2, the usual
    message "File type of %s is not supported!" and one line "Reason: ..." for
    each kind (format tag, float width, RIFX, RIFF of another form, a data
    chunk that ends early where the streamed-WAVE reading does not apply,
