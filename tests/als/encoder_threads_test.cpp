@@ -39,22 +39,6 @@ std::vector<uint8_t> Audio(int channels, int frames, uint32_t seed, int period =
   return v;
 }
 
-std::vector<uint8_t> FloatAudio(int frames) {
-  std::mt19937 rng(4);
-  std::vector<uint8_t> audio;
-  for (int i = 0; i < 2 * frames; ++i) {
-    const float x = i % 2 ? static_cast<float>(static_cast<int>(20000 * std::sin(0.002 * i))) / 32768.0f
-                          : static_cast<float>(0.6 * std::sin(0.0031 * i) * 1.171875);
-    uint32_t u;
-    std::memcpy(&u, &x, 4);
-    if (i % 101 == 0) u = static_cast<uint32_t>(rng());
-    PutLE(audio, u, 4);
-  }
-  std::vector<uint8_t> wav = Wave(2, 44100, 32, audio);
-  wav[20] = 3;  // IEEE float
-  return wav;
-}
-
 // The stream of `wav` with `threads` threads, through EncodeFile or frame by
 // frame as a verbose run does.
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& wav, const Configure& configure, int threads,
@@ -83,7 +67,7 @@ TEST(EncoderThreads, EveryThreadCountWritesTheStreamOfOne) {
   // Units of four frames, each starting with silence; the channels nearly
   // equal, so that RLS-LMS codes the pair as a difference until then.
   const std::vector<uint8_t> twins = Wave(2, 44100, 16, Audio(2, 20 * 1024, 9, 4 * 1024, 1024, true));
-  const std::vector<uint8_t> floats = FloatAudio(12000);
+  const std::vector<uint8_t> floats = FloatWave(12000);
   const struct {
     const char* what;
     const std::vector<uint8_t>& wav;

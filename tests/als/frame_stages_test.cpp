@@ -108,18 +108,7 @@ TEST(FrameStages, ApartTheyGiveTheStreamOfTheWholeLoop) {
 // frame to frame), so jobs read ahead and coded in any order still give the
 // stream of the whole loop, with random access and in every -f mode.
 TEST(FrameStages, FloatFramesApartGiveTheStreamOfTheWholeLoop) {
-  std::mt19937 rng(4);
-  std::vector<uint8_t> audio;
-  for (int i = 0; i < 2 * 7000; ++i) {
-    const float x = i % 2 ? static_cast<float>(static_cast<int>(20000 * std::sin(0.002 * i))) / 32768.0f
-                          : static_cast<float>(0.6 * std::sin(0.0031 * i) * 1.171875);
-    uint32_t u;
-    std::memcpy(&u, &x, 4);
-    if (i % 101 == 0) u = static_cast<uint32_t>(rng());
-    PutLE(audio, u, 4);
-  }
-  std::vector<uint8_t> wav = Wave(2, 44100, 32, audio);
-  wav[20] = 3;  // IEEE float
+  const std::vector<uint8_t> wav = FloatWave(7000);
   for (int f : {1, 3, 5, 7}) {
     const Configure configure = [f](AlsEncoder& e) {
       e.SetAcf(f >> 1, 1.171875f);

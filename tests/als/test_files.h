@@ -3,10 +3,13 @@
 // paths, whole-file reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,25 @@ inline std::vector<uint8_t> Ramp(size_t n, uint8_t start = 0) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(start + i);
   return v;
+}
+
+// A stereo 32-bit float WAVE of `frames` frames: one channel holds 16-bit
+// values scaled to +-1 (coded through the float multiplier), the other a
+// plain float sine, with a random bit pattern every 101 samples.
+inline std::vector<uint8_t> FloatWave(int frames) {
+  std::mt19937 rng(4);
+  std::vector<uint8_t> audio;
+  for (int i = 0; i < 2 * frames; ++i) {
+    const float x = i % 2 ? static_cast<float>(static_cast<int>(20000 * std::sin(0.002 * i))) / 32768.0f
+                          : static_cast<float>(0.6 * std::sin(0.0031 * i) * 1.171875);
+    uint32_t u;
+    std::memcpy(&u, &x, 4);
+    if (i % 101 == 0) u = static_cast<uint32_t>(rng());
+    PutLE(audio, u, 4);
+  }
+  std::vector<uint8_t> wav = Wave(2, 44100, 32, audio);
+  wav[20] = 3;  // IEEE float
+  return wav;
 }
 
 }  // namespace als_test

@@ -139,7 +139,10 @@ def check_pluck(tmp):
 def main():
     tmp = tempfile.mkdtemp(prefix="orvane20-best-")
     try:
-        status = check_guarantee(tmp) | check_pluck(tmp)
+        # The size comparisons are the plain build's: a sanitized binary
+        # codes the same bytes many times slower, and its round trips below
+        # are what the sanitizers look at.
+        status = 0 if rs.is_sanitized() else check_guarantee(tmp) | check_pluck(tmp)
         plain, threaded = [], []
         for name, kwargs in table.FILES:
             path, info, inopts = rs.make_file(tmp, name, **kwargs)
