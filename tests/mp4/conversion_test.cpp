@@ -14,7 +14,7 @@
 #include "mp4/als_mp4_conversion.h"
 #include "mp4/als_mp4_reader.h"
 #include "mp4/als_mp4_writer.h"
-#include "mp4/audio_specific_config.h"
+#include "mp4/audio_config.h"
 #include "mp4/file_range_reader.h"
 
 namespace {

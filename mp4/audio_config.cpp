@@ -1,4 +1,4 @@
-#include "mp4/audio_specific_config.h"
+#include "mp4/audio_config.h"
 
 #include <new>
 
