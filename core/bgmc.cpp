@@ -312,6 +312,26 @@ BgmcSubBlock BgmcDerive(int32_t s, int32_t sx, int B) {
 
 namespace {
 
+// What the first pass codes sub-block j with: its parameters, the reduced
+// frequency table, the fold limits and its range of values in the block.
+struct SubBlockPass {
+  BgmcSubBlock p;
+  const uint16_t* cfd;
+  uint32_t max, esc;
+  int begin, end;
+};
+
+ORVANE_KERNEL_BODY SubBlockPass FirstPassOf(int j, int S, int n, int first, const int32_t* s, const int32_t* sx,
+                                            int B, const BgmcSearchIndex& tables) {
+  SubBlockPass q;
+  q.p = BgmcDerive(s[j], sx[j], B);
+  q.cfd = tables.Reduced(q.p.sx, q.p.delta);
+  q.max = static_cast<uint32_t>(q.p.max);
+  q.esc = static_cast<uint32_t>(q.p.esc);
+  BgmcSubBlockRange(j, S, n, first, &q.begin, &q.end);
+  return q;
+}
+
 // Both passes into `out`.
 template <typename Sink>
 ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n, int S,
@@ -322,15 +342,8 @@ ORVANE_KERNEL_BODY void EncodePasses(const int32_t* e, int first, const int32_t*
   const BgmcSearchIndex& tables = BgmcSearch();
   ArithEncoder coder;
   for (int j = 0; j < S; ++j) {
-    const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
-    const uint16_t* cfd = tables.Reduced(p.sx, p.delta);
-    const uint32_t max = static_cast<uint32_t>(p.max);
-    const uint32_t esc = static_cast<uint32_t>(p.esc);
-    int begin, end;
-    BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    for (int i = begin; i < end; ++i) {
-      coder.Encode(FoldedSymbol(e[i] >> p.k, max, esc), cfd, out);
-    }
+    const SubBlockPass q = FirstPassOf(j, S, n, first, s, sx, B, tables);
+    for (int i = q.begin; i < q.end; ++i) coder.Encode(FoldedSymbol(e[i] >> q.p.k, q.max, q.esc), q.cfd, out);
   }
   coder.Finish(out);
 
@@ -380,21 +393,16 @@ ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t
   uint32_t low = 0, range = kTop + 1;
   uint64_t bits = 2;
   for (int j = 0; j < S; ++j) {
-    const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
-    const uint16_t* cfd = tables.Reduced(p.sx, p.delta);
-    const uint32_t max = static_cast<uint32_t>(p.max);
-    const uint32_t esc = static_cast<uint32_t>(p.esc);
-    int begin, end;
-    BgmcSubBlockRange(j, S, n, first, &begin, &end);
+    const SubBlockPass q = FirstPassOf(j, S, n, first, s, sx, B, tables);
     uint64_t steps = 0, lowBits = 0;
-    for (int i = begin; i < end; ++i) {
+    for (int i = q.begin; i < q.end; ++i) {
       const int32_t x = e[i];
-      const int32_t h = x >> p.k;
-      const Narrowing t = Narrow(low, range, FoldedSymbol(h, max, esc), cfd);
+      const int32_t h = x >> q.p.k;
+      const Narrowing t = Narrow(low, range, FoldedSymbol(h, q.max, q.esc), q.cfd);
       Rescale(t, low, range);
       steps += t.r.n + t.r.k;
       int32_t tail;
-      lowBits += EscapeTail(x, h, p, &tail) ? RiceCodeBits(tail, p.s) : p.k;
+      lowBits += EscapeTail(x, h, q.p, &tail) ? RiceCodeBits(tail, q.p.s) : q.p.k;
     }
     bits += steps + lowBits;
   }
