@@ -15,11 +15,10 @@ bool CodingWindow::Start(const FrameConfig& cfg, const EncoderOptions& options, 
       // The state of a chain comes with its first job, or from the job before.
       if (chained_) e.job.DropCarriedState();
     }
+    cfg_ = cfg;
+    options_ = options;
     coders_.clear();
-    for (int i = 0; i < threads; ++i) {
-      coders_.emplace_back(new FrameEncoder);
-      if (!coders_.back()->Init(cfg, options)) return false;
-    }
+    for (int i = 0; i < threads; ++i) coders_.emplace_back(new FrameEncoder);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -73,12 +72,19 @@ bool CodingWindow::Submit(int64_t frame, bool startsChain) {
   return true;
 }
 
-void CodingWindow::CodeGroup(int64_t first, int count, int worker) {
+FrameEncoder* CodingWindow::Coder(int worker) {
   FrameEncoder& coder = *coders_[static_cast<size_t>(worker)];
+  if (!coder.Ready() && !coder.Init(cfg_, options_)) return nullptr;
+  return &coder;
+}
+
+void CodingWindow::CodeGroup(int64_t first, int count, int worker) {
+  FrameEncoder* coder = Coder(worker);
   for (int i = 0; i < count; ++i) {
     Entry& e = Slot(first + i);
     try {
-      e.result = coder.Code(e.job);
+      e.result = coder ? coder->Code(e.job) : kFrameFailed;
+      e.memory = !coder;
     } catch (const std::bad_alloc&) {
       e.result = kFrameFailed;
       e.memory = true;
@@ -92,10 +98,13 @@ void CodingWindow::CodeGroup(int64_t first, int count, int worker) {
 }
 
 void CodingWindow::Code(Entry& e, int worker) {
-  int result;
-  bool memory = false;
+  int result = kFrameFailed;
+  bool memory = true;
   try {
-    result = coders_[static_cast<size_t>(worker)]->Code(e.job);
+    if (FrameEncoder* coder = Coder(worker)) {
+      memory = false;
+      result = coder->Code(e.job);
+    }
   } catch (const std::bad_alloc&) {
     result = kFrameFailed;
     memory = true;

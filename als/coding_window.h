@@ -24,7 +24,9 @@
 // taking its state over; chains (the random-access units) run in parallel.
 //
 // Everything but the workers' coding runs on the thread that owns the
-// window.
+// window. Each worker sets up its coder's working memory itself, before its
+// first frame, so that the workers do that at the same time rather than one
+// after the other here.
 class CodingWindow {
  public:
   CodingWindow() = default;
@@ -75,9 +77,14 @@ class CodingWindow {
   void QueueGroup();
   void Code(Entry& e, int worker);
   void CodeGroup(int64_t first, int count, int worker);
+  // The worker's coder, set up on first use; null when memory for it cannot
+  // be had.
+  FrameEncoder* Coder(int worker);
 
   std::vector<Entry> slots_;
   std::vector<std::unique_ptr<FrameEncoder>> coders_;
+  FrameConfig cfg_;
+  EncoderOptions options_;
   bool chained_ = false;
   int group_ = 1;
   int64_t groupFirst_ = 0;  // the frames of the group that waits

@@ -29,6 +29,8 @@ class FrameEncoder {
 
   // Allocates the working memory for the stream; false when it cannot be had.
   bool Init(const FrameConfig& config, const EncoderOptions& options);
+  // Whether Init has succeeded.
+  bool Ready() const { return s_ != nullptr; }
 
   // Codes the job's frame into job.bytes, replacing what they held, and
   // advances the state the job carries (code each job once). Returns
