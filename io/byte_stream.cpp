@@ -1,5 +1,7 @@
 #include "io/byte_stream.h"
 
+#include <new>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -102,6 +104,12 @@ bool ByteStream::AttachAt(FILE* f, int64_t start) {
   return true;
 }
 
+void ByteStream::UseLargeBuffer(FILE* f) {
+  if (!f) return;
+  if (!buffer_) buffer_.reset(new (std::nothrow) char[kFileBuffer]);
+  if (buffer_) std::setvbuf(f, buffer_.get(), _IOFBF, kFileBuffer);
+}
+
 // ---------------------------------------------------------------- input
 
 InputFileStream::~InputFileStream() { close(); }
@@ -112,6 +120,7 @@ bool InputFileStream::open(const char* path, int64_t start) {
     return false;
   }
   FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  UseLargeBuffer(f);
   // A directory opens for reading on some systems, but has no bytes to give.
   struct stat st;
   if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
@@ -168,6 +177,7 @@ bool OutputFileStream::open(const char* path, int64_t start, uint32_t flags) {
   FILE* f = nullptr;
   if ((flags & kOpenUpdate) && path) f = std::fopen(path, "r+b");
   if (!f && path) f = std::fopen(path, "wb");
+  UseLargeBuffer(f);
   if (!AttachAt(f, start)) return false;
   flags_ = flags;
   return true;

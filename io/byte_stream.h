@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // Byte streams over buffered platform files, with 64-bit positions.
 //
@@ -59,8 +60,15 @@ class ByteStream {
   // base 0 and the error is set.
   bool AttachAt(FILE* f, int64_t start);
   void Fail(int32_t code) { lastError_ = code; }
+  // Gives the freshly opened file `f` a buffer of kFileBuffer bytes instead
+  // of the default (often one 4 KiB page), so that whole audio files move in
+  // a few hundred system calls rather than thousands. Without memory for it
+  // the default buffer serves. The buffer lives until the next open.
+  void UseLargeBuffer(FILE* f);
+  static constexpr size_t kFileBuffer = size_t(128) << 10;
 
   int32_t lastError_ = kStreamOk;
+  std::unique_ptr<char[]> buffer_;
   FILE* file_ = nullptr;
   int64_t base_ = 0;
 };

@@ -149,7 +149,9 @@ TEST(EncoderThreads, SilentUnitStartsNeedTheFlagOfTheFramesBefore) {
 // An input that ends early: every thread count fails at the same frame, as
 // a read failure, with the same frames written before it.
 TEST(EncoderThreads, AReadFailureStopsAtTheSameFrame) {
-  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 40000, 3));
+  // Long enough that the cut lies well beyond what file buffering has read
+  // ahead when it happens.
+  const std::vector<uint8_t> wav = Wave(2, 44100, 16, Audio(2, 400000, 3));
   struct Outcome {
     int64_t good = 0;
     CodecFailure why = CodecFailure::kNone;
@@ -163,8 +165,8 @@ TEST(EncoderThreads, AReadFailureStopsAtTheSameFrame) {
     e.SetThreads(threads);
     EXPECT_EQ(e.OpenOutput(als.c_str(), false, false), 0);
     const int64_t frames = e.WriteHeader();
-    // The file loses its last 30000 sample frames after the analysis.
-    std::filesystem::resize_file(in, 44 + 4 * 10000);
+    // The file loses its last 200000 sample frames after the analysis.
+    std::filesystem::resize_file(in, 44 + 4 * 200000);
     Outcome o;
     while (o.good < frames && e.EncodeFrame() == 0) ++o.good;
     o.why = e.Failure();
@@ -174,7 +176,7 @@ TEST(EncoderThreads, AReadFailureStopsAtTheSameFrame) {
   };
   const Outcome one = run(1);
   EXPECT_EQ(one.why, CodecFailure::kRead);
-  EXPECT_EQ(one.good, 9);
+  EXPECT_EQ(one.good, 200000 / 1024);
   for (int threads : {2, 5}) {
     const Outcome o = run(threads);
     EXPECT_EQ(o.good, one.good) << threads;
