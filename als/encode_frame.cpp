@@ -110,6 +110,7 @@ int AlsEncoder::ReadInto(FrameJob& job, CodecFailure& why) {
 int AlsEncoder::CodeFrame(FrameJob& job) {
   if (!headerWritten_) return 1;
   try {
+    if (!coder_.Ready() && !InitFrameEncoder(coder_)) return CodeResult(job, kFrameFailed, true);
     return CodeResult(job, coder_.Code(job), false);
   } catch (const std::bad_alloc&) {
     return CodeResult(job, kFrameFailed, true);

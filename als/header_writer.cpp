@@ -39,8 +39,9 @@ bool AlsEncoder::AllocateBuffers() {
     encoderOptions_.orderSearch = s_.orderSearch;
     encoderOptions_.rlsLmsMode = s_.rlsLms;
     const FrameConfig& cfg = frameConfig_;
-    if (!coder_.Init(cfg, encoderOptions_) || !job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg))
-      return false;
+    // The frame coder of the loop on this thread is set up at its first frame:
+    // with workers it is never needed.
+    if (!job_.Allocate(cfg, encoderOptions_) || !history_.Allocate(cfg)) return false;
 
     const int bps = PcmBytesPerSample(cfg.resolution);
     stagingFrames_ = StagingFrames(h.channels, bps, cfg.bufferLength);
