@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/bgmc_renorm.h"
 #include "core/bgmc_search.h"
 #include "core/bgmc_tables.h"
 #include "core/isa.h"
@@ -68,35 +69,12 @@ struct BitSink {
   }
 };
 
-// Renormalisation after a symbol, computed instead of looped over: the plain
-// loop first shifts out the n leading bits where the new bounds agree
-// (emitting them; E1/E2), then, while low is 01... and high 10..., removes
-// the second bit k times (E3, a pending bit each); no E1/E2 step can follow
-// an E3 step. Every step doubles the interval, so its width grows by
-// 2^(n + k), and every step doubles low modulo 2^17, where it ends below
-// 2^17. A symbol's interval is at least 4 wide (the table entries differ by
-// at least 1 and the width before it is above 2^16) and ends at most 2^18
-// wide, so n + k is at most 16.
-struct Renorm {
-  unsigned n;  // agreeing leading bits (of 18)
-  unsigned k;  // straddle steps
-};
-
-inline Renorm RenormSteps(uint32_t lo, uint32_t hi) {
-  const uint32_t diff = (lo ^ hi) & kTop;
-  const unsigned n = diff ? static_cast<unsigned>(__builtin_clz(diff << 14)) : 18u;
-  // after the first differing bit, the run where low has a one and high a
-  // zero (the low 15 bits of the complemented word are ones: never zero)
-  const unsigned k = static_cast<unsigned>(__builtin_clz(~(((lo & ~hi) << n) << 15)));
-  return {n, k};
-}
-
 // The encoder's interval after symbol sym of reduced table cfd
 // (core/bgmc_search.h): its new low end and width, and the renormalisation
 // that follows; Rescale applies that to low and range.
 struct Narrowing {
   uint32_t lo, width;
-  Renorm r;
+  BgmcRenorm r;
 };
 
 inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16_t* cfd) {
@@ -104,7 +82,7 @@ inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16
   const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
   const uint32_t lo = low + below;
   const uint32_t width = above - below;
-  return {lo, width, RenormSteps(lo, lo + width - 1)};
+  return {lo, width, BgmcRenormSteps(lo, lo + width - 1)};
 }
 
 inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
@@ -115,23 +93,26 @@ inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
 
 // The folded symbol of a value's part h: 2h for h >= 0, -2h - 1 below, one
 // up from the escape's place, the escape for parts out of the alphabet.
-inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) {
-  const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
-  return u < max ? u + (u >= esc ? 1 : 0) : esc;
+// The fold without a branch on the sign, which is as random as the values':
+// 2h, complemented (-2h - 1) when h is negative.
+inline uint32_t Folded(int32_t h) { return (static_cast<uint32_t>(h) << 1) ^ static_cast<uint32_t>(h >> 31); }
+
+inline uint32_t FoldedSymbol(uint32_t u, uint32_t max, uint32_t esc) { return u < max ? u + (u >= esc ? 1 : 0) : esc; }
+
+inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) { return FoldedSymbol(Folded(h), max, esc); }
+
+// The Rice-coded tail of value x (part h = x >> k) coded as the escape
+// symbol: x shifted past the alphabet's parts.
+inline int32_t Tail(int32_t x, int32_t h, const BgmcSubBlock& p) {
+  return h >= p.half ? static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k))
+                     : static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
 }
 
-// Whether value x (part h = x >> k) is coded as the escape symbol and a
-// Rice-coded tail, and the tail: x shifted past the alphabet's parts.
+// Whether value x (part h) is coded as the escape symbol and a tail.
 inline bool EscapeTail(int32_t x, int32_t h, const BgmcSubBlock& p, int32_t* tail) {
-  if (h >= p.half) {
-    *tail = static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k));
-    return true;
-  }
-  if (h <= -p.half) {
-    *tail = static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
-    return true;
-  }
-  return false;
+  if (h < p.half && h > -p.half) return false;
+  *tail = Tail(x, h, p);
+  return true;
 }
 
 // The encoder keeps low and the width of the interval, as the decoder does.
@@ -278,8 +259,7 @@ struct ArithDecoder {
     const uint32_t width = above - below;
     const uint32_t hi = lo + width - 1;
     recip = BgmcReciprocal(width);
-    const Renorm r = RenormSteps(lo, hi);
-    shift = r.n + r.k;
+    shift = BgmcRenormShift(lo, hi);
     low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
     range = width << shift;
     offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));
@@ -382,7 +362,8 @@ ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_
 // agreeing bits at once, the straddle steps as pending bits that the next
 // emission or the termination writes), and the termination adds two more:
 // its choice bit and the one after the pending bits. The second pass gives k
-// bits per value, or its tail's Rice code.
+// bits per value, or its tail's Rice code instead for the (rare) values
+// coded as the escape, whose folded part is at or above max.
 ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
                                       int S) {
   if (n <= 0) return 0;
@@ -394,17 +375,23 @@ ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t
   uint64_t bits = 2;
   for (int j = 0; j < S; ++j) {
     const SubBlockPass q = FirstPassOf(j, S, n, first, s, sx, B, tables);
-    uint64_t steps = 0, lowBits = 0;
+    uint64_t steps = 0;
+    int64_t tailBits = 0;  // the tails' codes less the k bits counted for every value
     for (int i = q.begin; i < q.end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> q.p.k;
-      const Narrowing t = Narrow(low, range, FoldedSymbol(h, q.max, q.esc), q.cfd);
-      Rescale(t, low, range);
-      steps += t.r.n + t.r.k;
-      int32_t tail;
-      lowBits += EscapeTail(x, h, q.p, &tail) ? RiceCodeBits(tail, q.p.s) : q.p.k;
+      const uint32_t u = Folded(h);
+      const uint32_t sym = FoldedSymbol(u, q.max, q.esc);
+      const uint32_t below = static_cast<uint32_t>((uint64_t{q.cfd[sym + 1]} * range) >> 14);
+      const uint32_t above = static_cast<uint32_t>((uint64_t{q.cfd[sym]} * range) >> 14);
+      const uint32_t lo = low + below;
+      const unsigned shift = BgmcRenormShift(lo, low + above - 1);
+      range = (above - below) << shift;
+      low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
+      steps += shift;
+      if (u >= q.max) tailBits += static_cast<int64_t>(RiceCodeBits(Tail(x, h, q.p), q.p.s)) - q.p.k;
     }
-    bits += steps + lowBits;
+    bits += steps + static_cast<uint64_t>(q.end - q.begin) * q.p.k + static_cast<uint64_t>(tailBits);
   }
   return bits;
 }
