@@ -196,9 +196,9 @@ struct BitSource {
 // the division of the next symbol waits only for that count. low itself is
 // kept for the count, and is below 2^17 after every symbol. The code bits
 // taken so far end at `next` - 1, 16 bits after the block's bits consumed.
-// How the decoder finds a symbol: scanning a small alphabet, through the
-// bucket index, or (unreduced tables) through the bucket bounds.
-enum class Search { kScan, kIndex, kBounds };
+// How the decoder finds a symbol: scanning a small alphabet, or through the
+// bucket index.
+enum class Search { kScan, kIndex };
 
 struct ArithDecoder {
   uint32_t low = 0;
@@ -229,8 +229,7 @@ struct ArithDecoder {
   // table's last entry (0) at the latest, and the step down at m = 1, whose
   // upper bound is range.
   template <Search kSearch>
-  unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds,
-                  const BitSource& in) {
+  unsigned Decode(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
     const uint64_t window = in.Window(next);
     const uint32_t u = BgmcPointEstimate(offset, recip, shift);
@@ -241,12 +240,8 @@ struct ArithDecoder {
       while (cfd[m] > u) ++m;
       cfBelow = cfd[m];
       cfAbove = cfd[m - 1];
-    } else if (kSearch == Search::kIndex) {
-      m = BgmcFindSymbol(cfd, start, delta, u);
-      cfBelow = cfd[m];
-      cfAbove = cfd[m - 1];
     } else {
-      m = BgmcFindUnreduced(cfd, start, bounds, u, &cfBelow, &cfAbove);
+      m = BgmcFindSymbol(cfd, start, bounds, u, &cfBelow, &cfAbove);
     }
     uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
     uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);
@@ -412,19 +407,16 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
     const uint16_t* cfd = search.Reduced(p.sx, p.delta);
-    const uint8_t* start = search.start[p.sx];
-    const uint32_t* bounds = search.bounds[p.sx];
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    if (p.max < kScannedSymbols) {
+    if (p.max < kScannedSymbols || p.delta >= kBgmcIndexedDeltas) {
       for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan>(p.delta, cfd, start, bounds, in));
-    } else if (p.delta) {
-      for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex>(p.delta, cfd, start, bounds, in));
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan>(cfd, nullptr, nullptr, in));
     } else {
+      const uint8_t* start = search.start[p.sx][p.delta];
+      const uint32_t* bounds = search.bounds[p.sx][p.delta];
       for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kBounds>(p.delta, cfd, start, bounds, in));
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex>(cfd, start, bounds, in));
     }
   }
   // The first pass ends 16 bits before the last bit taken into the code value.
