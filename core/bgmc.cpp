@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/bgmc_low_bits_avx2.h"
 #include "core/bgmc_renorm.h"
 #include "core/bgmc_search.h"
 #include "core/bgmc_tables.h"
@@ -423,8 +424,10 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
   SkipBits(coder.next - 16 - before, r);
 
   // Second pass: low bits and tails. The low bits are read through the bit
-  // source at a position kept here; the reader is brought up to it for the
-  // (rare) Rice-coded tails, and at the end.
+  // source at a position kept here, whole groups of values at a time where a
+  // vector variant can (core/bgmc_low_bits_avx2.h), the rest and every group
+  // with an escape value by value; the reader is brought up to the position
+  // for the (rare) Rice-coded tails, and at the end.
   uint64_t pos = BitsRead(r);
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
@@ -432,23 +435,25 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
     const unsigned k = p.k;
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    for (int i = begin; i < end; ++i) {
-      const uint32_t sym = static_cast<uint32_t>(e[i]);
-      int64_t x;
-      if (sym == esc) {
-        SkipBits(pos - BitsRead(r), r);
-        const int32_t t = RiceGet(p.s, r);
-        pos = BitsRead(r);
-        x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
-      } else {
-        const uint32_t u = sym > esc ? sym - 1 : sym;
-        // even u: u / 2; odd u: -(u + 1) / 2
-        const int64_t h = static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
-        const uint64_t bits = (in.Window(pos) >> 1) >> (63 - k);  // k <= 31
+    for (int i = begin; i < end;) {
+      i = BgmcLowBitsAvx2(e, i, end, esc, k, in.start, in.size, &pos);
+      for (const int stop = end - i < 8 ? end : i + 8; i < stop; ++i) {
+        const uint32_t sym = static_cast<uint32_t>(e[i]);
+        if (sym == esc) {
+          SkipBits(pos - BitsRead(r), r);
+          const int32_t t = RiceGet(p.s, r);
+          pos = BitsRead(r);
+          const int64_t x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
+          e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
+          continue;
+        }
+        const uint32_t u = sym - (sym > esc ? 1u : 0u);
+        // even u: u / 2; odd u: -(u + 1) / 2, as a 32-bit pattern
+        const uint32_t h = (u >> 1) ^ (0u - (u & 1u));
+        const uint32_t bits = static_cast<uint32_t>((in.Window(pos) >> 1) >> (63 - k));  // k <= 31
         pos += k;
-        x = h * (int64_t{1} << k) + static_cast<int64_t>(bits);
+        e[i] = static_cast<int32_t>((h << k) | bits);
       }
-      e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
     }
   }
   SkipBits(pos - BitsRead(r), r);
