@@ -174,21 +174,28 @@ struct BitSource {
   // are zeros).
   uint64_t Window(uint64_t pos) const {
     const uint64_t byte = pos >> 3;
+    if (byte + 8 <= size) return Inside(pos);
     uint64_t v = 0;
-    if (byte + 8 <= size) {
-      std::memcpy(&v, start + byte, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      v = __builtin_bswap64(v);
-#elif !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-      const uint8_t* p = start + byte;
-      v = 0;
-      for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-#endif
-    } else {
-      for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
-    }
+    for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
     return v << (pos & 7);
   }
+
+  // The same for a pos whose eight bytes from pos >> 3 on are all inside.
+  uint64_t Inside(uint64_t pos) const {
+    uint64_t v;
+    std::memcpy(&v, start + (pos >> 3), 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#elif !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+    const uint8_t* p = start + (pos >> 3);
+    v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+#endif
+    return v << (pos & 7);
+  }
+
+  // Whether every Window from pos up to pos + bits is inside.
+  bool Holds(uint64_t pos, uint64_t bits) const { return size >= 8 && ((pos + bits) >> 3) <= size - 8; }
 };
 
 // The decoder keeps the code value as its offset from low, which is what the
@@ -229,10 +236,11 @@ struct ArithDecoder {
   // ahead; larger ones are searched through the bucket index. Both stop at the
   // table's last entry (0) at the latest, and the step down at m = 1, whose
   // upper bound is range.
-  template <Search kSearch>
+  // kInside: the caller knows that the next code bits are inside the data.
+  template <Search kSearch, bool kInside>
   unsigned Decode(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
-    const uint64_t window = in.Window(next);
+    const uint64_t window = kInside ? in.Inside(next) : in.Window(next);
     const uint32_t u = BgmcPointEstimate(offset, recip, shift);
     unsigned m;
     uint32_t cfBelow, cfAbove;
@@ -246,10 +254,12 @@ struct ArithDecoder {
     }
     uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
     uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);
-    while (offset >= above && m > 1) {
-      --m;
-      below = above;
-      above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    if (offset >= above) {
+      while (offset >= above && m > 1) {
+        --m;
+        below = above;
+        above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+      }
     }
     const uint32_t lo = low + below;
     const uint32_t width = above - below;
@@ -410,14 +420,21 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
     const uint16_t* cfd = search.Reduced(p.sx, p.delta);
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
+    // A symbol takes at most 16 code bits (core/bgmc_renorm.h).
+    const bool inside = in.Holds(coder.next, 16 * static_cast<uint64_t>(end - begin));
     if (p.max < kScannedSymbols || p.delta >= kBgmcIndexedDeltas) {
       for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan>(cfd, nullptr, nullptr, in));
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan, false>(cfd, nullptr, nullptr, in));
     } else {
       const uint8_t* start = search.start[p.sx][p.delta];
       const uint32_t* bounds = search.bounds[p.sx][p.delta];
-      for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex>(cfd, start, bounds, in));
+      if (inside) {
+        for (int i = begin; i < end; ++i)
+          e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex, true>(cfd, start, bounds, in));
+      } else {
+        for (int i = begin; i < end; ++i)
+          e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex, false>(cfd, start, bounds, in));
+      }
     }
   }
   // The first pass ends 16 bits before the last bit taken into the code value.
