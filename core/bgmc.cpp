@@ -92,12 +92,13 @@ inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
   range = t.width << shift;
 }
 
-// The folded symbol of a value's part h: 2h for h >= 0, -2h - 1 below, one
-// up from the escape's place, the escape for parts out of the alphabet.
-// The fold without a branch on the sign, which is as random as the values':
-// 2h, complemented (-2h - 1) when h is negative.
+// The folded part of a value's part h, 2h for h >= 0 and -2h - 1 below,
+// without a branch on the sign, which is as random as the values': 2h,
+// complemented when h is negative.
 inline uint32_t Folded(int32_t h) { return (static_cast<uint32_t>(h) << 1) ^ static_cast<uint32_t>(h >> 31); }
 
+// Its symbol: one up from the escape's place, the escape for folded parts
+// out of the alphabet (max and above).
 inline uint32_t FoldedSymbol(uint32_t u, uint32_t max, uint32_t esc) { return u < max ? u + (u >= esc ? 1 : 0) : esc; }
 
 inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) { return FoldedSymbol(Folded(h), max, esc); }
@@ -460,7 +461,8 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
           SkipBits(pos - BitsRead(r), r);
           const int32_t t = RiceGet(p.s, r);
           pos = BitsRead(r);
-          const int64_t x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
+          const int64_t x =
+              t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
           e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
           continue;
         }

@@ -53,8 +53,8 @@ TEST(BgmcSearch, PointsOffTheScaleStayInsideTheTable) {
       const unsigned symbols = static_cast<unsigned>(BgmcMaxTable[sx] >> delta) + 1;
       for (uint32_t t : {kBgmcScaleMax + 1, 0x12345u, 0xFFFFFFFFu}) {
         uint32_t below, above;
-        const unsigned m =
-            BgmcFindSymbol(index.Reduced(sx, delta), index.start[sx][delta], index.bounds[sx][delta], t, &below, &above);
+        const uint16_t* cfd = index.Reduced(sx, delta);
+        const unsigned m = BgmcFindSymbol(cfd, index.start[sx][delta], index.bounds[sx][delta], t, &below, &above);
         EXPECT_GE(m, 1u);
         EXPECT_LE(m, symbols);
       }
