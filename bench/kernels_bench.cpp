@@ -154,6 +154,14 @@ void BM_BgmcEncode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * N);
 }
 
+// The exact size count the block-switching search runs on every candidate.
+template <int N>
+void BM_BgmcCount(benchmark::State& state) {
+  const BgmcData d(static_cast<unsigned>(state.range(0)), N);
+  for (auto _ : state) benchmark::DoNotOptimize(BgmcBlockBits(d.e.data(), 0, d.s, d.sx, N, kBgmcParts));
+  state.SetItemsProcessed(state.iterations() * N);
+}
+
 template <bool Fast, int N>
 void BM_BgmcDecode(benchmark::State& state) {
   const BgmcData d(static_cast<unsigned>(state.range(0)), N);
@@ -182,6 +190,7 @@ BENCHMARK_TEMPLATE(BM_BgmcDecode, false, kBlock) RICE_ARGS;
 constexpr int kBlock7 = 10240;
 BENCHMARK_TEMPLATE(BM_BgmcEncode, true, kBlock7)->Arg(6)->Arg(10)->Arg(14);
 BENCHMARK_TEMPLATE(BM_BgmcEncode, false, kBlock7)->Arg(6)->Arg(10)->Arg(14);
+BENCHMARK_TEMPLATE(BM_BgmcCount, kBlock7)->Arg(6)->Arg(10)->Arg(14);
 BENCHMARK_TEMPLATE(BM_BgmcDecode, true, kBlock7)->Arg(6)->Arg(10)->Arg(14);
 BENCHMARK_TEMPLATE(BM_BgmcDecode, false, kBlock7)->Arg(6)->Arg(10)->Arg(14);
 

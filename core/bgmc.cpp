@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "core/bgmc_low_bits_avx2.h"
+#include "core/bgmc_renorm.h"
 #include "core/bgmc_search.h"
 #include "core/bgmc_tables.h"
 #include "core/isa.h"
@@ -68,35 +70,12 @@ struct BitSink {
   }
 };
 
-// Renormalisation after a symbol, computed instead of looped over: the plain
-// loop first shifts out the n leading bits where the new bounds agree
-// (emitting them; E1/E2), then, while low is 01... and high 10..., removes
-// the second bit k times (E3, a pending bit each); no E1/E2 step can follow
-// an E3 step. Every step doubles the interval, so its width grows by
-// 2^(n + k), and every step doubles low modulo 2^17, where it ends below
-// 2^17. A symbol's interval is at least 4 wide (the table entries differ by
-// at least 1 and the width before it is above 2^16) and ends at most 2^18
-// wide, so n + k is at most 16.
-struct Renorm {
-  unsigned n;  // agreeing leading bits (of 18)
-  unsigned k;  // straddle steps
-};
-
-inline Renorm RenormSteps(uint32_t lo, uint32_t hi) {
-  const uint32_t diff = (lo ^ hi) & kTop;
-  const unsigned n = diff ? static_cast<unsigned>(__builtin_clz(diff << 14)) : 18u;
-  // after the first differing bit, the run where low has a one and high a
-  // zero (the low 15 bits of the complemented word are ones: never zero)
-  const unsigned k = static_cast<unsigned>(__builtin_clz(~(((lo & ~hi) << n) << 15)));
-  return {n, k};
-}
-
 // The encoder's interval after symbol sym of reduced table cfd
 // (core/bgmc_search.h): its new low end and width, and the renormalisation
 // that follows; Rescale applies that to low and range.
 struct Narrowing {
   uint32_t lo, width;
-  Renorm r;
+  BgmcRenorm r;
 };
 
 inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16_t* cfd) {
@@ -104,7 +83,7 @@ inline Narrowing Narrow(uint32_t low, uint32_t range, unsigned sym, const uint16
   const uint32_t above = static_cast<uint32_t>((uint64_t{cfd[sym]} * range) >> 14);
   const uint32_t lo = low + below;
   const uint32_t width = above - below;
-  return {lo, width, RenormSteps(lo, lo + width - 1)};
+  return {lo, width, BgmcRenormSteps(lo, lo + width - 1)};
 }
 
 inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
@@ -113,25 +92,29 @@ inline void Rescale(const Narrowing& t, uint32_t& low, uint32_t& range) {
   range = t.width << shift;
 }
 
-// The folded symbol of a value's part h: 2h for h >= 0, -2h - 1 below, one
-// up from the escape's place, the escape for parts out of the alphabet.
-inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) {
-  const uint32_t u = h >= 0 ? 2 * static_cast<uint32_t>(h) : 2 * ~static_cast<uint32_t>(h) + 1;
-  return u < max ? u + (u >= esc ? 1 : 0) : esc;
+// The folded part of a value's part h, 2h for h >= 0 and -2h - 1 below,
+// without a branch on the sign, which is as random as the values': 2h,
+// complemented when h is negative.
+inline uint32_t Folded(int32_t h) { return (static_cast<uint32_t>(h) << 1) ^ static_cast<uint32_t>(h >> 31); }
+
+// Its symbol: one up from the escape's place, the escape for folded parts
+// out of the alphabet (max and above).
+inline uint32_t FoldedSymbol(uint32_t u, uint32_t max, uint32_t esc) { return u < max ? u + (u >= esc ? 1 : 0) : esc; }
+
+inline uint32_t FoldedSymbol(int32_t h, uint32_t max, uint32_t esc) { return FoldedSymbol(Folded(h), max, esc); }
+
+// The Rice-coded tail of value x (part h = x >> k) coded as the escape
+// symbol: x shifted past the alphabet's parts.
+inline int32_t Tail(int32_t x, int32_t h, const BgmcSubBlock& p) {
+  return h >= p.half ? static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k))
+                     : static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
 }
 
-// Whether value x (part h = x >> k) is coded as the escape symbol and a
-// Rice-coded tail, and the tail: x shifted past the alphabet's parts.
+// Whether value x (part h) is coded as the escape symbol and a tail.
 inline bool EscapeTail(int32_t x, int32_t h, const BgmcSubBlock& p, int32_t* tail) {
-  if (h >= p.half) {
-    *tail = static_cast<int32_t>(x - (static_cast<int64_t>(p.half) << p.k));
-    return true;
-  }
-  if (h <= -p.half) {
-    *tail = static_cast<int32_t>(x + (static_cast<int64_t>(p.half - 1) << p.k));
-    return true;
-  }
-  return false;
+  if (h < p.half && h > -p.half) return false;
+  *tail = Tail(x, h, p);
+  return true;
 }
 
 // The encoder keeps low and the width of the interval, as the decoder does.
@@ -192,21 +175,28 @@ struct BitSource {
   // are zeros).
   uint64_t Window(uint64_t pos) const {
     const uint64_t byte = pos >> 3;
+    if (byte + 8 <= size) return Inside(pos);
     uint64_t v = 0;
-    if (byte + 8 <= size) {
-      std::memcpy(&v, start + byte, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      v = __builtin_bswap64(v);
-#elif !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-      const uint8_t* p = start + byte;
-      v = 0;
-      for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-#endif
-    } else {
-      for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
-    }
+    for (uint64_t i = byte; i < byte + 8; ++i) v = (v << 8) | (i < size ? start[i] : 0u);
     return v << (pos & 7);
   }
+
+  // The same for a pos whose eight bytes from pos >> 3 on are all inside.
+  uint64_t Inside(uint64_t pos) const {
+    uint64_t v;
+    std::memcpy(&v, start + (pos >> 3), 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#elif !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+    const uint8_t* p = start + (pos >> 3);
+    v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+#endif
+    return v << (pos & 7);
+  }
+
+  // Whether every Window from pos up to pos + bits is inside.
+  bool Holds(uint64_t pos, uint64_t bits) const { return size >= 8 && ((pos + bits) >> 3) <= size - 8; }
 };
 
 // The decoder keeps the code value as its offset from low, which is what the
@@ -215,9 +205,9 @@ struct BitSource {
 // the division of the next symbol waits only for that count. low itself is
 // kept for the count, and is below 2^17 after every symbol. The code bits
 // taken so far end at `next` - 1, 16 bits after the block's bits consumed.
-// How the decoder finds a symbol: scanning a small alphabet, through the
-// bucket index, or (unreduced tables) through the bucket bounds.
-enum class Search { kScan, kIndex, kBounds };
+// How the decoder finds a symbol: scanning a small alphabet, or through the
+// bucket index.
+enum class Search { kScan, kIndex };
 
 struct ArithDecoder {
   uint32_t low = 0;
@@ -247,11 +237,11 @@ struct ArithDecoder {
   // ahead; larger ones are searched through the bucket index. Both stop at the
   // table's last entry (0) at the latest, and the step down at m = 1, whose
   // upper bound is range.
-  template <Search kSearch>
-  unsigned Decode(unsigned delta, const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds,
-                  const BitSource& in) {
+  // kInside: the caller knows that the next code bits are inside the data.
+  template <Search kSearch, bool kInside>
+  unsigned Decode(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
-    const uint64_t window = in.Window(next);
+    const uint64_t window = kInside ? in.Inside(next) : in.Window(next);
     const uint32_t u = BgmcPointEstimate(offset, recip, shift);
     unsigned m;
     uint32_t cfBelow, cfAbove;
@@ -260,26 +250,23 @@ struct ArithDecoder {
       while (cfd[m] > u) ++m;
       cfBelow = cfd[m];
       cfAbove = cfd[m - 1];
-    } else if (kSearch == Search::kIndex) {
-      m = BgmcFindSymbol(cfd, start, delta, u);
-      cfBelow = cfd[m];
-      cfAbove = cfd[m - 1];
     } else {
-      m = BgmcFindUnreduced(cfd, start, bounds, u, &cfBelow, &cfAbove);
+      m = BgmcFindSymbol(cfd, start, bounds, u, &cfBelow, &cfAbove);
     }
     uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
     uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);
-    while (offset >= above && m > 1) {
-      --m;
-      below = above;
-      above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+    if (offset >= above) {
+      while (offset >= above && m > 1) {
+        --m;
+        below = above;
+        above = static_cast<uint32_t>((uint64_t{cfd[m - 1]} * range) >> 14);
+      }
     }
     const uint32_t lo = low + below;
     const uint32_t width = above - below;
     const uint32_t hi = lo + width - 1;
     recip = BgmcReciprocal(width);
-    const Renorm r = RenormSteps(lo, hi);
-    shift = r.n + r.k;
+    shift = BgmcRenormShift(lo, hi);
     low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
     range = width << shift;
     offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));
@@ -382,7 +369,8 @@ ORVANE_KERNEL_BODY uint64_t EncodeBody(const int32_t* e, int first, const int32_
 // agreeing bits at once, the straddle steps as pending bits that the next
 // emission or the termination writes), and the termination adds two more:
 // its choice bit and the one after the pending bits. The second pass gives k
-// bits per value, or its tail's Rice code.
+// bits per value, or its tail's Rice code instead for the (rare) values
+// coded as the escape, whose folded part is at or above max.
 ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t* s, const int32_t* sx, int n,
                                       int S) {
   if (n <= 0) return 0;
@@ -394,17 +382,23 @@ ORVANE_KERNEL_BODY uint64_t CountBody(const int32_t* e, int first, const int32_t
   uint64_t bits = 2;
   for (int j = 0; j < S; ++j) {
     const SubBlockPass q = FirstPassOf(j, S, n, first, s, sx, B, tables);
-    uint64_t steps = 0, lowBits = 0;
+    uint64_t steps = 0;
+    int64_t tailBits = 0;  // the tails' codes less the k bits counted for every value
     for (int i = q.begin; i < q.end; ++i) {
       const int32_t x = e[i];
       const int32_t h = x >> q.p.k;
-      const Narrowing t = Narrow(low, range, FoldedSymbol(h, q.max, q.esc), q.cfd);
-      Rescale(t, low, range);
-      steps += t.r.n + t.r.k;
-      int32_t tail;
-      lowBits += EscapeTail(x, h, q.p, &tail) ? RiceCodeBits(tail, q.p.s) : q.p.k;
+      const uint32_t u = Folded(h);
+      const uint32_t sym = FoldedSymbol(u, q.max, q.esc);
+      const uint32_t below = static_cast<uint32_t>((uint64_t{q.cfd[sym + 1]} * range) >> 14);
+      const uint32_t above = static_cast<uint32_t>((uint64_t{q.cfd[sym]} * range) >> 14);
+      const uint32_t lo = low + below;
+      const unsigned shift = BgmcRenormShift(lo, low + above - 1);
+      range = (above - below) << shift;
+      low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
+      steps += shift;
+      if (u >= q.max) tailBits += static_cast<int64_t>(RiceCodeBits(Tail(x, h, q.p), q.p.s)) - q.p.k;
     }
-    bits += steps + lowBits;
+    bits += steps + static_cast<uint64_t>(q.end - q.begin) * q.p.k + static_cast<uint64_t>(tailBits);
   }
   return bits;
 }
@@ -425,27 +419,33 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
     const uint16_t* cfd = search.Reduced(p.sx, p.delta);
-    const uint8_t* start = search.start[p.sx];
-    const uint32_t* bounds = search.bounds[p.sx];
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    if (p.max < kScannedSymbols) {
+    // A symbol takes at most 16 code bits (core/bgmc_renorm.h).
+    const bool inside = in.Holds(coder.next, 16 * static_cast<uint64_t>(end - begin));
+    if (p.max < kScannedSymbols || p.delta >= kBgmcIndexedDeltas) {
       for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan>(p.delta, cfd, start, bounds, in));
-    } else if (p.delta) {
-      for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex>(p.delta, cfd, start, bounds, in));
+        e[i] = static_cast<int32_t>(coder.Decode<Search::kScan, false>(cfd, nullptr, nullptr, in));
     } else {
-      for (int i = begin; i < end; ++i)
-        e[i] = static_cast<int32_t>(coder.Decode<Search::kBounds>(p.delta, cfd, start, bounds, in));
+      const uint8_t* start = search.start[p.sx][p.delta];
+      const uint32_t* bounds = search.bounds[p.sx][p.delta];
+      if (inside) {
+        for (int i = begin; i < end; ++i)
+          e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex, true>(cfd, start, bounds, in));
+      } else {
+        for (int i = begin; i < end; ++i)
+          e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex, false>(cfd, start, bounds, in));
+      }
     }
   }
   // The first pass ends 16 bits before the last bit taken into the code value.
   SkipBits(coder.next - 16 - before, r);
 
   // Second pass: low bits and tails. The low bits are read through the bit
-  // source at a position kept here; the reader is brought up to it for the
-  // (rare) Rice-coded tails, and at the end.
+  // source at a position kept here, whole groups of values at a time where a
+  // vector variant can (core/bgmc_low_bits_avx2.h), the rest and every group
+  // with an escape value by value; the reader is brought up to the position
+  // for the (rare) Rice-coded tails, and at the end.
   uint64_t pos = BitsRead(r);
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
@@ -453,23 +453,26 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
     const unsigned k = p.k;
     int begin, end;
     BgmcSubBlockRange(j, S, n, first, &begin, &end);
-    for (int i = begin; i < end; ++i) {
-      const uint32_t sym = static_cast<uint32_t>(e[i]);
-      int64_t x;
-      if (sym == esc) {
-        SkipBits(pos - BitsRead(r), r);
-        const int32_t t = RiceGet(p.s, r);
-        pos = BitsRead(r);
-        x = t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
-      } else {
-        const uint32_t u = sym > esc ? sym - 1 : sym;
-        // even u: u / 2; odd u: -(u + 1) / 2
-        const int64_t h = static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
-        const uint64_t bits = (in.Window(pos) >> 1) >> (63 - k);  // k <= 31
+    for (int i = begin; i < end;) {
+      i = BgmcLowBitsAvx2(e, i, end, esc, k, in.start, in.size, &pos);
+      for (const int stop = end - i < 8 ? end : i + 8; i < stop; ++i) {
+        const uint32_t sym = static_cast<uint32_t>(e[i]);
+        if (sym == esc) {
+          SkipBits(pos - BitsRead(r), r);
+          const int32_t t = RiceGet(p.s, r);
+          pos = BitsRead(r);
+          const int64_t x =
+              t < 0 ? t - (static_cast<int64_t>(p.half - 1) << k) : t + (static_cast<int64_t>(p.half) << k);
+          e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
+          continue;
+        }
+        const uint32_t u = sym - (sym > esc ? 1u : 0u);
+        // even u: u / 2; odd u: -(u + 1) / 2, as a 32-bit pattern
+        const uint32_t h = (u >> 1) ^ (0u - (u & 1u));
+        const uint32_t bits = static_cast<uint32_t>((in.Window(pos) >> 1) >> (63 - k));  // k <= 31
         pos += k;
-        x = h * (int64_t{1} << k) + static_cast<int64_t>(bits);
+        e[i] = static_cast<int32_t>((h << k) | bits);
       }
-      e[i] = static_cast<int32_t>(static_cast<uint32_t>(x));  // wraps only on damaged input
     }
   }
   SkipBits(pos - BitsRead(r), r);

@@ -13,28 +13,35 @@ void BuildStarts(const uint16_t* cf, int entries, uint8_t* start) {
   }
 }
 
-BgmcSearchIndex Build() {
-  BgmcSearchIndex index{};
+// Fills a zeroed index (too large for a thread's stack, so built in place).
+bool Build(BgmcSearchIndex& index) {
   int at = 0;
   for (int sx = 0; sx < kBgmcFineSteps; ++sx) {
     const uint16_t* cf = BgmcCumFreq[sx];
     const int entries = BgmcMaxTable[sx] + 2;
-    BuildStarts(cf, entries, index.start[sx]);
-    for (int b = 0; b < kBgmcBuckets; ++b) {
-      const int f = index.start[sx][b] + 1;
-      index.bounds[sx][b] = static_cast<uint32_t>(cf[f - 1]) << 16 | cf[f];
-    }
+    uint8_t start[kBgmcBuckets];
+    BuildStarts(cf, entries, start);
     for (int delta = 0; delta <= kBgmcMaxDelta; ++delta) {
       index.reducedAt[sx][delta] = static_cast<uint16_t>(at);
+      const uint16_t* cfd = index.reduced + at;
       for (int i = 0; i < entries; i += 1 << delta) index.reduced[at++] = cf[i];
+      if (delta >= kBgmcIndexedDeltas) continue;
+      // f(t) >= f(t') for t <= t', so m = ceil(f / 2^delta) keeps that order
+      for (int b = 0; b < kBgmcBuckets; ++b) {
+        const int m = (start[b] + (1 << delta)) >> delta;
+        index.start[sx][delta][b] = static_cast<uint8_t>(m - 1);
+        index.bounds[sx][delta][b] = static_cast<uint32_t>(cfd[m - 1]) << 16 | cfd[m];
+      }
     }
   }
-  return index;
+  return true;
 }
 
 }  // namespace
 
 const BgmcSearchIndex& BgmcSearch() {
-  static const BgmcSearchIndex index = Build();
+  static BgmcSearchIndex index;  // zero-initialised
+  static const bool built = Build(index);
+  (void)built;
   return index;
 }

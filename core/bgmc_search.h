@@ -9,33 +9,35 @@
 // scale (0..16383) and needs the symbol whose interval holds t: with table cf
 // and reduction delta, m - 1 for the smallest m >= 1 with cf[m << delta] <= t.
 // The tables are kept reduced, cfd[m] = cf[m << delta], so that the symbol's
-// bounds cfd[m - 1] and cfd[m] are neighbours. As cf decreases, m is
-// ceil(f / 2^delta) for f the smallest index i >= 1 with cf[i] <= t, which
-// does not depend on delta; f is found from a bucket index over t: for each
-// table and each run of kBgmcBucketWidth values of t, the f of the run's
-// largest t, which is never above the f of any t of the run. A short forward
-// scan over the reduced table (usually none) finishes the search. For the
-// unreduced tables, which long blocks use, the index also keeps the start
-// entry's two table entries, so that the common case needs a single load.
+// bounds cfd[m - 1] and cfd[m] are neighbours. m is found from a bucket index
+// over t: for each table, each reduction the decoder searches this way and
+// each run of kBgmcBucketWidth values of t, the m of the run's largest t,
+// which is never above the m of any t of the run, with its two table entries,
+// so that the common case needs a single load. A short forward scan over the
+// reduced table (usually none) finishes the search. The alphabets of the
+// larger reductions are small enough to be scanned from the start.
 
 constexpr int kBgmcScaleBits = 14;
 constexpr uint32_t kBgmcScaleMax = (1u << kBgmcScaleBits) - 1;  // largest point t
 constexpr int kBgmcBucketShift = 4;
 constexpr int kBgmcBucketWidth = 1 << kBgmcBucketShift;
 constexpr int kBgmcBuckets = (kBgmcScaleMax + 1) >> kBgmcBucketShift;
+// Reductions with a bucket index: from 4 on, every alphabet has at most 15
+// in-range symbols (255 >> 4).
+constexpr int kBgmcIndexedDeltas = 4;
 // Room for every reduced table: at most twice the largest table per sx.
 constexpr int kBgmcReducedRoom = kBgmcFineSteps * 2 * 257;
 
 struct BgmcSearchIndex {
-  // start[sx][b] + 1 = f((b + 1) * kBgmcBucketWidth - 1) for table sx: 1..256
-  uint8_t start[kBgmcFineSteps][kBgmcBuckets];
   // The reduced tables (BgmcMaxTable[sx] >> delta) + 2 entries each, from 16384 to 0.
   uint16_t reduced[kBgmcReducedRoom];
   uint16_t reducedAt[kBgmcFineSteps][kBgmcMaxDelta + 1];
 
-  // For the unreduced tables (delta 0), the bounds of the start entry f of
-  // every bucket, cf[f - 1] << 16 | cf[f], so that one load gives both.
-  uint32_t bounds[kBgmcFineSteps][kBgmcBuckets];
+  // For table sx, reduction delta < kBgmcIndexedDeltas and bucket b: m - 1
+  // for m of the bucket's last point (0..255), and the bounds of that m,
+  // cfd[m - 1] << 16 | cfd[m].
+  uint8_t start[kBgmcFineSteps][kBgmcIndexedDeltas][kBgmcBuckets];
+  uint32_t bounds[kBgmcFineSteps][kBgmcIndexedDeltas][kBgmcBuckets];
 
   const uint16_t* Reduced(unsigned sx, unsigned delta) const { return reduced + reducedAt[sx][delta]; }
 };
@@ -43,23 +45,15 @@ struct BgmcSearchIndex {
 // The index of the tables in BgmcCumFreq, built on first use.
 const BgmcSearchIndex& BgmcSearch();
 
-// m (1..max + 1) for point t, with cfd = Reduced(sx, delta) and start =
-// start[sx]. The scan stops at the reduced table's last entry (0) at the
-// latest. The decoder's t is below 2^14 by its arithmetic; the mask only
-// keeps the index in range whatever the caller passes.
-inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, unsigned delta, uint32_t t) {
-  t &= kBgmcScaleMax;
-  unsigned m = (start[t >> kBgmcBucketShift] + (1u << delta)) >> delta;
-  while (cfd[m] > t) ++m;
-  return m;
-}
-
-// The same search for an unreduced table (delta 0) with start = start[sx],
-// bounds = bounds[sx] and cf = BgmcCumFreq[sx]: returns m and its table
-// entries cf[m] (*below) and cf[m - 1] (*above), both taken from the bucket's
-// bounds unless the scan has to move on.
-inline unsigned BgmcFindUnreduced(const uint16_t* cf, const uint8_t* start, const uint32_t* bounds, uint32_t t,
-                                  uint32_t* below, uint32_t* above) {
+// m (1..max + 1) for point t and reduced table cfd = Reduced(sx, delta),
+// with start = start[sx][delta] and bounds = bounds[sx][delta], and its table
+// entries cfd[m] (*below) and cfd[m - 1] (*above), both taken from the
+// bucket's bounds unless the scan has to move on. The scan stops at the
+// table's last entry (0) at the latest. The decoder's t is below 2^14 by its
+// arithmetic; the mask only keeps the index in range whatever the caller
+// passes.
+inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, uint32_t t,
+                               uint32_t* below, uint32_t* above) {
   t &= kBgmcScaleMax;
   const uint32_t b = t >> kBgmcBucketShift;
   const uint32_t pair = bounds[b];
@@ -67,9 +61,9 @@ inline unsigned BgmcFindUnreduced(const uint16_t* cf, const uint8_t* start, cons
   *below = pair & 0xFFFFu;
   *above = pair >> 16;
   if (*below > t) {
-    while (cf[m] > t) ++m;
-    *below = cf[m];
-    *above = cf[m - 1];
+    while (cfd[m] > t) ++m;
+    *below = cfd[m];
+    *above = cfd[m - 1];
   }
   return m;
 }

@@ -29,22 +29,19 @@ TEST(BgmcSearch, ReducedTablesAreEveryStepOfTheFullOnes) {
     }
 }
 
-// Every table, every reduction, every point of the scale.
+// Every table, every indexed reduction, every point of the scale: the symbol
+// and its entries.
 TEST(BgmcSearch, IndexedSearchMatchesTheScanEverywhere) {
   const BgmcSearchIndex& index = BgmcSearch();
   for (unsigned sx = 0; sx < kBgmcFineSteps; ++sx)
-    for (unsigned delta = 0; delta <= kBgmcMaxDelta; ++delta) {
+    for (unsigned delta = 0; delta < kBgmcIndexedDeltas; ++delta) {
       const uint16_t* cfd = index.Reduced(sx, delta);
       for (uint32_t t = 0; t <= kBgmcScaleMax; ++t) {
-        const unsigned m = BgmcFindSymbol(cfd, index.start[sx], delta, t);
+        uint32_t below = 0, above = 0;
+        const unsigned m = BgmcFindSymbol(cfd, index.start[sx][delta], index.bounds[sx][delta], t, &below, &above);
         const unsigned want = ScanSymbol(BgmcCumFreq[sx], delta, t);
-        if (m != want) FAIL() << "sx " << sx << " delta " << delta << " t " << t << ": " << m << " != " << want;
-        if (delta == 0) {  // and through the bucket bounds, with the symbol's entries
-          uint32_t below = 0, above = 0;
-          const unsigned u = BgmcFindUnreduced(cfd, index.start[sx], index.bounds[sx], t, &below, &above);
-          if (u != want || below != cfd[want] || above != cfd[want - 1])
-            FAIL() << "bounds: sx " << sx << " t " << t << ": " << u << " != " << want;
-        }
+        if (m != want || below != cfd[want] || above != cfd[want - 1])
+          FAIL() << "sx " << sx << " delta " << delta << " t " << t << ": " << m << " != " << want;
       }
     }
 }
@@ -52,18 +49,14 @@ TEST(BgmcSearch, IndexedSearchMatchesTheScanEverywhere) {
 TEST(BgmcSearch, PointsOffTheScaleStayInsideTheTable) {
   const BgmcSearchIndex& index = BgmcSearch();
   for (unsigned sx = 0; sx < kBgmcFineSteps; ++sx)
-    for (unsigned delta = 0; delta <= kBgmcMaxDelta; ++delta) {
+    for (unsigned delta = 0; delta < kBgmcIndexedDeltas; ++delta) {
       const unsigned symbols = static_cast<unsigned>(BgmcMaxTable[sx] >> delta) + 1;
       for (uint32_t t : {kBgmcScaleMax + 1, 0x12345u, 0xFFFFFFFFu}) {
-        const unsigned m = BgmcFindSymbol(index.Reduced(sx, delta), index.start[sx], delta, t);
+        uint32_t below, above;
+        const uint16_t* cfd = index.Reduced(sx, delta);
+        const unsigned m = BgmcFindSymbol(cfd, index.start[sx][delta], index.bounds[sx][delta], t, &below, &above);
         EXPECT_GE(m, 1u);
         EXPECT_LE(m, symbols);
-        if (delta == 0) {
-          uint32_t below, above;
-          const unsigned u = BgmcFindUnreduced(BgmcCumFreq[sx], index.start[sx], index.bounds[sx], t, &below, &above);
-          EXPECT_GE(u, 1u);
-          EXPECT_LE(u, symbols);
-        }
       }
     }
 }
