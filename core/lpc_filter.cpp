@@ -1,6 +1,7 @@
 #include "core/lpc_filter.h"
 
 #include "core/lpc_filter_avx2.h"
+#include "core/lpc_synthesis_avx2.h"
 #include "core/isa.h"
 #include "core/parcor.h"
 
@@ -135,7 +136,8 @@ void ComputeResidual(const int32_t* x, int n, int P, const int32_t* cof, int32_t
 void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
   if (P <= 0) return;  // order 0: the rounding term alone shifts to 0, x = e
   if (P <= kSmallOrder) {
-    kFixedSynthesis[P - 1](x, n, cof);
+    const int done = SynthesizeShortAvx2(x, n, P, cof);
+    if (done < n) kFixedSynthesis[P - 1](x + done, n - done, cof);
   } else if (P <= kMaxPredictionOrder) {
     const int done = SynthesizeLongAvx2(x, n, P, cof);
     if (done < n) SynthesizeLongSerial(x + done, n - done, P, cof);

@@ -87,6 +87,39 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
       }
 }
 
+TEST_P(KernelVariant, ShortOrderSynthesisMatchesItsReference) {
+  // Every short order at the lengths around the 16-sample groups, from real
+  // residuals (outputs that stay in range) and from full-scale samples and
+  // coefficients (outputs that wrap, where the fast kernel hands over).
+  IsaScope scope(Mask());
+  std::mt19937 rng(23);
+  constexpr int kHistory = 16;
+  for (int P = 1; P <= 16; ++P)
+    for (int n : {0, 1, 31, 32, 33, 47, 48, 63, 64, 65, 1000})
+      for (int kind = 0; kind < 3; ++kind) {
+        std::vector<int32_t> par, cof;
+        predict_test::RandomValidCoefficients(rng, P, par, cof);
+        auto buf = predict_test::RandomSignal(rng, kHistory + n, kind == 0 ? 16 : 32);
+        if (kind == 2) {
+          for (auto& c : cof) c = static_cast<int32_t>(rng());
+          cof[rng() % P] = rng() % 2 ? INT32_MIN : INT32_MAX;
+        }
+        auto fast = buf, ref = buf;
+        if (kind == 0) {  // the residual of the signal: synthesis gives it back
+          std::vector<int32_t> e(n);
+          ComputeResidualRef(buf.data() + kHistory, n, P, cof.data(), e.data());
+          std::copy(e.begin(), e.end(), fast.begin() + kHistory);
+          std::copy(e.begin(), e.end(), ref.begin() + kHistory);
+        }
+        Synthesize(fast.data() + kHistory, n, P, cof.data());
+        SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
+        ASSERT_EQ(fast, ref) << "order " << P << ", " << n << " samples, kind " << kind;
+        if (kind == 0) {
+          ASSERT_EQ(fast, buf) << "order " << P << ", " << n << " samples";
+        }
+      }
+}
+
 TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
   std::mt19937 rng(12);
   for (int n : {1, 5, 8, 9, 100, 4096, 8191}) {
