@@ -1,5 +1,7 @@
 #include "io/byte_stream.h"
 
+#include <new>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -158,6 +160,10 @@ size_t InputFileStream::write(const void*, size_t) {
 
 // ---------------------------------------------------------------- output
 
+namespace {
+constexpr size_t kOutputBuffer = size_t{1} << 18;
+}  // namespace
+
 OutputFileStream::~OutputFileStream() { close(); }
 
 bool OutputFileStream::open(const char* path, int64_t start, uint32_t flags) {
@@ -168,6 +174,11 @@ bool OutputFileStream::open(const char* path, int64_t start, uint32_t flags) {
   FILE* f = nullptr;
   if ((flags & kOpenUpdate) && path) f = std::fopen(path, "r+b");
   if (!f && path) f = std::fopen(path, "wb");
+  if (f) {
+    if (!buffer_) buffer_.reset(new (std::nothrow) char[kOutputBuffer]);
+    // (a request only: where it fails the stream keeps its own buffer)
+    if (buffer_) std::setvbuf(f, buffer_.get(), _IOFBF, kOutputBuffer);
+  }
   if (!AttachAt(f, start)) return false;
   flags_ = flags;
   return true;

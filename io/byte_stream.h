@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // Byte streams over buffered platform files, with 64-bit positions.
 //
@@ -108,4 +109,7 @@ class OutputFileStream : public ByteStream {
 
  private:
   uint32_t flags_ = 0;
+  // The stream's buffer, bigger than the default of one disk block, which
+  // would cost a system call for every 4 KiB of a restored file.
+  std::unique_ptr<char[]> buffer_;
 };
