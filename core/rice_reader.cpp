@@ -1,12 +1,14 @@
 // Block Rice decoder: codes in groups from a 64-bit bit buffer.
 //
 // The buffer holds the next `avail` unread bits at its top (avail is 56..63
-// after a refill). Every bit below them is zero or already the right stream
-// bit, and the stream bit after the buffered ones starts the byte at `next`;
-// so a refill ORs in the eight bytes at `next` shifted down by `avail`,
-// advances `next` by the whole bytes it added and sets avail |= 56. The
-// address of each refill is known one group ahead, so the load never waits
-// on the bits being decoded.
+// after a refill), inverted, so that a prefix of ones is a count of leading
+// zeros. The stream bit after the buffered ones starts the byte at `next`; a
+// refill clears the bits below `avail`, ORs in the eight bytes at `next`
+// (inverted) shifted down by `avail`, advances `next` by the whole bytes it
+// added and sets avail |= 56. It also sets the lowest bit, which no code of
+// the group reaches, so that the count of leading zeros is always defined.
+// The address of each refill is known one group ahead, so the load never
+// waits on the bits being decoded.
 //
 // After a refill the codes of one group take at most 56 bits: a group is G
 // codes of at most qMax + 1 + k bits each, with G (qMax) chosen for k; a
@@ -44,56 +46,53 @@ inline Grouping GroupFor(unsigned k) {
   return {g, kGroupBits / g - 1 - k};
 }
 
-// Leading ones of b, at most 63 (b all ones reads as 63).
-inline unsigned LeadingOnes(uint64_t b) { return static_cast<unsigned>(__builtin_clzll(~b | 1u)); }
-
 template <bool kZero>
 ORVANE_KERNEL_BODY int GroupedCodes(int32_t* v, unsigned k, int count, BitReader& r) {
-  const Grouping grp = GroupFor(k);
-  const unsigned suffixShift = 63 - k;  // brings the terminator and the k bits to the bottom
-  const unsigned lowMask = k ? (1u << (k - 1)) - 1u : 0u;
-  int i = 0;
   if (r.end - r.cur < 15) return 0;
-  // The first word, with the bits before the position shifted out; then a
-  // refill from the byte after its first seven.
-  uint64_t buf = LoadU64BE(r.cur) << r.bitPos;
+  const Grouping grp = GroupFor(k);
+  const unsigned codeBits = k + 1;      // the terminator and the suffix
+  const unsigned suffixShift = 63 - k;  // brings them to the bottom
+  const uint32_t flip = (2u << k) - 1u;
+  const uint32_t lowMask = k ? (1u << (k - 1)) - 1u : 0u;
+  const uint8_t* const lastLoad = r.end - 8;
+  // The first word, with the bits before the position shifted out; the
+  // refill from the byte after its first seven clears what it does not vouch for.
+  uint64_t inv = ~(LoadU64BE(r.cur) << r.bitPos);
   unsigned avail = 56 - r.bitPos;
   const uint8_t* next = r.cur + 7;
-  while (i < count && r.end - next >= 8) {
-    buf |= LoadU64BE(next) >> avail;
+  int32_t* out = v;
+  int32_t* const end = v + count;
+  while (out < end && next <= lastLoad) {
+    inv = (inv & ~(~uint64_t{0} >> avail)) | (~LoadU64BE(next) >> avail) | 1u;
     next += (63 - avail) >> 3;
     avail |= 56;
-    const int stop = count - i < static_cast<int>(grp.codes) ? count : i + static_cast<int>(grp.codes);
-    bool longPrefix = false;
-    for (; i < stop; ++i) {
-      const unsigned ones = LeadingOnes(buf);
-      if (ones > grp.maxPrefix) {
-        longPrefix = true;
-        break;
-      }
-      const uint64_t t = buf << ones;  // the terminator in the top bit
+    int32_t* const stop = end - out < static_cast<ptrdiff_t>(grp.codes) ? end : out + grp.codes;
+    for (; out < stop; ++out) {
+      const unsigned ones = static_cast<unsigned>(__builtin_clzll(inv));
+      if (ones > grp.maxPrefix) goto leave;
+      const uint64_t t = inv << ones;  // the terminator in the top bit
       uint32_t value;
       if (kZero) {
         value = (ones >> 1) ^ (0u - (ones & 1u));
-        buf = t << 1;
+        inv = t << 1;
         avail -= ones + 1;
       } else {
-        // (branch-free: the sign is a coin toss for the predictor)
-        const uint32_t rest = static_cast<uint32_t>(t >> suffixShift);
+        // the k bits, sign first (branch-free: the sign is a coin toss for the predictor)
+        const uint32_t rest = static_cast<uint32_t>(t >> suffixShift) ^ flip;
         const uint32_t u = (ones << (k - 1)) | (rest & lowMask);
-        value = u ^ (((rest >> (k - 1)) & 1u) - 1u);
-        buf = t << (k + 1);
-        avail -= ones + 1 + k;
+        value = u ^ ((rest >> (k - 1)) - 1u);
+        inv = t << codeBits;
+        avail -= ones + codeBits;
       }
-      v[i] = static_cast<int32_t>(value);
+      *out = static_cast<int32_t>(value);
     }
-    if (longPrefix) break;
   }
+leave:
   // Back to the reader's own position: `avail` bits before `next`.
   const uint64_t pos = static_cast<uint64_t>(next - r.cur) * 8 - avail;
   r.cur += pos >> 3;
   r.bitPos = static_cast<unsigned>(pos & 7);
-  return i;
+  return static_cast<int>(out - v);
 }
 
 ORVANE_KERNEL_BODY uint64_t GetBlockBody(int32_t* v, unsigned k, int count, BitReader& r) {
