@@ -52,8 +52,8 @@ ORVANE_KERNEL_BODY int GroupedCodes(int32_t* v, unsigned k, int count, BitReader
   const Grouping grp = GroupFor(k);
   const unsigned codeBits = k + 1;      // the terminator and the suffix
   const unsigned suffixShift = 63 - k;  // brings them to the bottom
-  const uint32_t flip = (2u << k) - 1u;
   const uint32_t lowMask = k ? (1u << (k - 1)) - 1u : 0u;
+  const uint32_t signBit = lowMask + 1;
   const uint8_t* const lastLoad = r.end - 8;
   // The first word, with the bits before the position shifted out; the
   // refill from the byte after its first seven clears what it does not vouch for.
@@ -77,10 +77,12 @@ ORVANE_KERNEL_BODY int GroupedCodes(int32_t* v, unsigned k, int count, BitReader
         inv = t << 1;
         avail -= ones + 1;
       } else {
-        // the k bits, sign first (branch-free: the sign is a coin toss for the predictor)
-        const uint32_t rest = static_cast<uint32_t>(t >> suffixShift) ^ flip;
-        const uint32_t u = (ones << (k - 1)) | (rest & lowMask);
-        value = u ^ ((rest >> (k - 1)) - 1u);
+        // the k bits, sign first, inverted; a select rather than more shifts,
+        // which compete with the ones above for fewer execution ports (and
+        // no branch: the sign is a coin toss for the predictor)
+        const uint32_t rest = static_cast<uint32_t>(t >> suffixShift);
+        const uint32_t u = (ones << (k - 1)) | (~rest & lowMask);
+        value = (rest & signBit) ? ~u : u;
         inv = t << codeBits;
         avail -= ones + codeBits;
       }
