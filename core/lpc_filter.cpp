@@ -11,7 +11,8 @@
 // multiply-add over contiguous arrays, which the compiler vectorises.
 //
 // Synthesis feeds each output back into the next prediction. Small orders
-// have unrolled versions. Longer orders run eight samples at a time with AVX2
+// run with AVX2 where the processor has it (core/lpc_synthesis_avx2.cpp) and
+// have unrolled versions for the rest. Longer orders run eight samples at a time with AVX2
 // where the processor has it (core/lpc_filter_avx2.cpp); otherwise, and for
 // the samples after the last group of eight, one sample at a time: the dot
 // product goes over the window x[i-P .. i-1] with the coefficients reversed,
