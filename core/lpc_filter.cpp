@@ -1,6 +1,7 @@
 #include "core/lpc_filter.h"
 
 #include "core/lpc_filter_avx2.h"
+#include "core/lpc_synthesis_avx2.h"
 #include "core/isa.h"
 #include "core/parcor.h"
 
@@ -10,7 +11,8 @@
 // multiply-add over contiguous arrays, which the compiler vectorises.
 //
 // Synthesis feeds each output back into the next prediction. Small orders
-// have unrolled versions. Longer orders run eight samples at a time with AVX2
+// run with AVX2 where the processor has it (core/lpc_synthesis_avx2.cpp) and
+// have unrolled versions for the rest. Longer orders run eight samples at a time with AVX2
 // where the processor has it (core/lpc_filter_avx2.cpp); otherwise, and for
 // the samples after the last group of eight, one sample at a time: the dot
 // product goes over the window x[i-P .. i-1] with the coefficients reversed,
@@ -135,7 +137,8 @@ void ComputeResidual(const int32_t* x, int n, int P, const int32_t* cof, int32_t
 void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
   if (P <= 0) return;  // order 0: the rounding term alone shifts to 0, x = e
   if (P <= kSmallOrder) {
-    kFixedSynthesis[P - 1](x, n, cof);
+    const int done = SynthesizeShortAvx2(x, n, P, cof);
+    if (done < n) kFixedSynthesis[P - 1](x + done, n - done, cof);
   } else if (P <= kMaxPredictionOrder) {
     const int done = SynthesizeLongAvx2(x, n, P, cof);
     if (done < n) SynthesizeLongSerial(x + done, n - done, P, cof);

@@ -178,55 +178,6 @@ uint64_t RicePutBlock(const int32_t* v, unsigned k, int count, BitWriter& w) {
   return PutBlockPortable(v, k, count, w);
 }
 
-uint64_t RiceGetBlock(int32_t* v, unsigned k, int count, BitReader& r) {
-  if (k > 31) k = 31;
-  const uint64_t before = BitsRead(r);
-  const uint32_t signBit = k ? 1u << (k - 1) : 0u;
-  int i = 0;
-  while (i < count) {
-    const uint8_t* base = r.cur;
-    const ptrdiff_t room = r.end - base;
-    if (room >= 16) {
-      // Fast mode: a 64-bit window of which the top `avail` bits are unread,
-      // reloaded from the buffer only where eight whole bytes remain.
-      const uint64_t reloadLimit = static_cast<uint64_t>(room - 8) * 8;
-      uint64_t pos = r.bitPos;  // bits from base
-      uint64_t win = LoadU64BE(base) << pos;
-      unsigned avail = 64 - r.bitPos;
-      while (i < count) {
-        unsigned ones = LeadingOnes(win);
-        unsigned len = ones + 1 + k;
-        if (len > avail) {
-          if (pos >= reloadLimit) break;
-          win = LoadU64BE(base + (pos >> 3)) << (pos & 7);
-          avail = 64 - static_cast<unsigned>(pos & 7);
-          ones = LeadingOnes(win);
-          len = ones + 1 + k;
-          if (len > avail) break;  // a prefix longer than the window
-        }
-        // (branch-free: the sign is a coin toss for the predictor)
-        uint32_t value;
-        if (k == 0) {
-          value = (ones >> 1) ^ (0u - (ones & 1u));
-        } else {
-          const uint32_t rest = static_cast<uint32_t>((win << (ones + 1)) >> (64 - k));
-          const uint32_t u = (ones << (k - 1)) | (rest & (signBit - 1u));
-          value = u ^ (((rest >> (k - 1)) & 1u) - 1u);
-        }
-        v[i++] = static_cast<int32_t>(value);
-        pos += len;
-        avail -= len;
-        win = (win << (len - 1)) << 1;  // len may be 64
-      }
-      r.cur = base + (pos >> 3);
-      r.bitPos = static_cast<unsigned>(pos & 7);
-      if (i == count) break;
-    }
-    v[i++] = GetOne(k, r);  // near the end of the buffer, or a long prefix
-  }
-  return BitsRead(r) - before;
-}
-
 int16_t EstimateRiceParameter(const int32_t* x, int count, int* fine) {
   if (fine) *fine = 0;
   if (count <= 0) return 0;

@@ -67,8 +67,45 @@ void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64
   }
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// A 3-byte sample as one 4-byte store whose last byte the next sample
+// overwrites: the samples go in file order, and the very last one is stored
+// exactly, so nothing is written past the frame.
+template <bool Msb>
+inline void StoreThreeOfFour(int32_t x, uint8_t* p) {
+  const uint32_t o = Msb ? __builtin_bswap32(uint32_t(x) << 8) : uint32_t(x);
+  std::memcpy(p, &o, 4);
+}
+
+template <bool Msb>
+void PackThreeBytes(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __restrict dst) {
+  if (N <= 0 || C == 0) return;
+  if (C == 1) {
+    const int32_t* __restrict a = ch[0];
+    for (int64_t i = 0; i + 1 < N; ++i) StoreThreeOfFour<Msb>(a[i], dst + i * 3);
+  } else if (C == 2) {
+    const int32_t* __restrict a = ch[0];
+    const int32_t* __restrict b = ch[1];
+    for (int64_t i = 0; i + 1 < N; ++i) {
+      StoreThreeOfFour<Msb>(a[i], dst + i * 6);
+      StoreThreeOfFour<Msb>(b[i], dst + i * 6 + 3);
+    }
+    StoreThreeOfFour<Msb>(a[N - 1], dst + (N - 1) * 6);
+  } else {
+    uint8_t* p = dst;
+    for (int64_t i = 0; i + 1 < N; ++i)
+      for (uint32_t j = 0; j < C; ++j, p += 3) StoreThreeOfFour<Msb>(ch[j][i], p);
+    for (uint32_t j = 0; j + 1 < C; ++j, p += 3) StoreThreeOfFour<Msb>(ch[j][N - 1], p);
+  }
+  Store<3, Msb>(ch[C - 1][N - 1], dst + (N * C - 1) * 3);
+}
+#endif
+
 template <int W, bool Msb>
 void Pack(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __restrict dst) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (W == 3) return PackThreeBytes<Msb>(ch, C, N, dst);
+#endif
   if (C == 1) {
     const int32_t* __restrict a = ch[0];
     for (int64_t i = 0; i < N; ++i) Store<W, Msb>(a[i], dst + i * W);

@@ -5,10 +5,12 @@
 // A variant this processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/autocorrelation.h"
@@ -82,6 +84,39 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
         Synthesize(fast.data() + kHistory, n, P, cof.data());
         SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
         ASSERT_EQ(fast, ref) << "synthesis, order " << P << ", " << n << " samples, kind " << kind;
+      }
+}
+
+TEST_P(KernelVariant, ShortOrderSynthesisMatchesItsReference) {
+  // Every short order at the lengths around the 16-sample groups, from real
+  // residuals (outputs that stay in range) and from full-scale samples and
+  // coefficients (outputs that wrap, where the fast kernel hands over).
+  IsaScope scope(Mask());
+  std::mt19937 rng(23);
+  constexpr int kHistory = 16;
+  for (int P = 1; P <= 16; ++P)
+    for (int n : {0, 1, 31, 32, 33, 47, 48, 63, 64, 65, 1000})
+      for (int kind = 0; kind < 3; ++kind) {
+        std::vector<int32_t> par, cof;
+        predict_test::RandomValidCoefficients(rng, P, par, cof);
+        auto buf = predict_test::RandomSignal(rng, kHistory + n, kind == 0 ? 16 : 32);
+        if (kind == 2) {
+          for (auto& c : cof) c = static_cast<int32_t>(rng());
+          cof[rng() % P] = rng() % 2 ? INT32_MIN : INT32_MAX;
+        }
+        auto fast = buf, ref = buf;
+        if (kind == 0) {  // the residual of the signal: synthesis gives it back
+          std::vector<int32_t> e(n);
+          ComputeResidualRef(buf.data() + kHistory, n, P, cof.data(), e.data());
+          std::copy(e.begin(), e.end(), fast.begin() + kHistory);
+          std::copy(e.begin(), e.end(), ref.begin() + kHistory);
+        }
+        Synthesize(fast.data() + kHistory, n, P, cof.data());
+        SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
+        ASSERT_EQ(fast, ref) << "order " << P << ", " << n << " samples, kind " << kind;
+        if (kind == 0) {
+          ASSERT_EQ(fast, buf) << "order " << P << ", " << n << " samples";
+        }
       }
 }
 
@@ -356,6 +391,58 @@ TEST_P(KernelVariant, RiceBitCountIsTheBitsWritten) {
         ASSERT_EQ(bits, RicePutBlock(v.data(), k, count, w)) << "k " << k << ", " << count << " values";
       }
     }
+}
+
+TEST_P(KernelVariant, RiceBlockReaderMatchesTheCodeByCodeOne) {
+  // Coded values (short and long prefixes, the extremes) and random bytes as
+  // damaged input, in buffers cut at every length near a word: the values,
+  // the bits read and the reader's final state must be those of RiceGetRef
+  // code by code.
+  IsaScope scope(Mask());
+  std::mt19937 rng(22);
+  std::vector<int32_t> v(700), got(700), want(700);
+  for (unsigned k : {0u, 1u, 3u, 8u, 15u, 24u, 31u, 33u})
+    for (bool damaged : {false, true})
+      for (int count : {0, 1, 2, 7, 63, 700}) {
+        std::vector<uint8_t> buf(count * 12 + 64);
+        if (damaged) {
+          for (auto& b : buf) b = static_cast<uint8_t>(rng());
+        } else {
+          for (int i = 0; i < count; ++i) {
+            const unsigned width = std::min(k + (rng() % 8 == 0 ? 7 : 1), 30u);
+            v[i] = static_cast<int32_t>(rng() % (2u << width)) - static_cast<int32_t>(1u << width);
+            if (k >= 20 && rng() % 50 == 0) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
+          }
+          BitWriter w;
+          InitBits(buf.data(), buf.size(), 1, w);
+          for (int i = 0; i < count; ++i) RicePutRef(v[i], k, w);
+          buf.resize(FinishBits(w));
+        }
+        const size_t full = buf.size();
+        for (size_t size : {full, full > 9 ? full - 9 : 0, full / 2, size_t{15}, size_t{16}, size_t{3}}) {
+          if (size > full) continue;
+          for (unsigned skip : {0u, 5u}) {
+            BitReader a, b;
+            InitBits(buf.data(), size, a);
+            InitBits(buf.data(), size, b);
+            SkipBits(skip, a);
+            SkipBits(skip, b);
+            const uint64_t start = BitsRead(b);
+            const uint64_t bits = RiceGetBlock(got.data(), k, count, a);
+            for (int i = 0; i < count; ++i) want[i] = RiceGetRef(k, b);
+            const std::string where = "k " + std::to_string(k) + ", " + std::to_string(count) + " codes in " +
+                                      std::to_string(size) + " bytes" + (damaged ? ", damaged" : "");
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << where;
+            ASSERT_EQ(bits, BitsRead(b) - start) << where;
+            ASSERT_EQ(a.cur, b.cur) << where;
+            ASSERT_EQ(a.bitPos, b.bitPos) << where;
+            ASSERT_EQ(a.overrun, b.overrun) << where;
+            if (!damaged && size == full && skip == 0) {
+              ASSERT_TRUE(std::equal(v.begin(), v.begin() + count, got.begin())) << where;
+            }
+          }
+        }
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, KernelVariant, ::testing::ValuesIn(isa_test::kVariants), isa_test::VariantName);
