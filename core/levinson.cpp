@@ -136,6 +136,13 @@ int32_t OrderSearchCost(int n, double e, double coefBits) {
   return static_cast<int32_t>(bits);
 }
 
+void OrderSearchAutocorrelation(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft) {
+  if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
+  if (K < 0) K = 0;
+  if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) return;
+  for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
+}
+
 namespace {
 
 ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,

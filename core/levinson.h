@@ -29,6 +29,12 @@ bool OrderSearchUsesFft(int32_t rate, int K);
 int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
                 double* g);
 
+// The lags R[0..K] of the block w that SelectOrder(w, n, K, rate, R, fft, g)
+// works with, all of them: through fft where SelectOrder would use it, else
+// lag by lag in the time domain (SelectOrder computes these only as far as it
+// gets). K is clamped as there.
+void OrderSearchAutocorrelation(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft);
+
 // The estimated cost of the order search for a block of n samples with error
 // energy e and coefBits for the coefficients: trunc(n * 0.5 log2(e) + coefBits)
 // (the log term 0 for e <= 1), saturated to 32 bits.
@@ -38,3 +44,5 @@ int32_t OrderSearchCost(int n, double e, double coefBits);
 // fast ones are tested against bit for bit.
 void LevinsonDurbinRef(const double* R, int K, double* g);
 int SelectOrderRef(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft, double* g);
+// SelectOrderRef's recursion and choice from given lags R[0..K] (any values).
+int SelectOrderFromLagsRef(const double* R, int n, int K, int32_t rate, double* g);
