@@ -1,0 +1,110 @@
+#include "frame/order_plan.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/levinson.h"
+#include "frame/frame_layout.h"
+#include "frame/level_store.h"
+
+bool OrderPlan::Init(const FrameConfig& cfg, int signals) {
+  count_ = 0;
+  room_ = 0;
+  slots_.clear();
+  byLimit_.clear();
+  if (!cfg.adaptiveOrder || cfg.maxOrder <= 0) return true;
+  AnalysisSettings s;
+  s.maxOrder = std::min(cfg.maxOrder, kMaxPredictionOrder);
+  s.adaptiveOrder = true;
+  // Level l has the positions of ForEachBlock for the longest frame, each
+  // block at most frameLength >> l samples and no longer than that frame.
+  const int longest = std::max(cfg.bufferLength, 1);
+  size_t blocks = 0, coefficients = 0;
+  for (int l = 0; l <= std::min(std::max(cfg.bsLevel, 0), kMaxBlockSwitchingLevel); ++l) {
+    const size_t count = static_cast<size_t>(BlocksAtLevel(cfg, l, longest)) * static_cast<size_t>(signals);
+    blocks += count;
+    coefficients += count * static_cast<size_t>(AnalysisOrderLimit(s, std::min(cfg.frameLength >> l, longest)));
+  }
+  try {
+    slots_.resize(blocks);
+    byLimit_.resize(blocks);
+  } catch (const std::bad_alloc&) {
+    slots_.clear();
+    byLimit_.clear();
+    return false;
+  }
+  g_.reset(new (std::nothrow) double[std::max<size_t>(coefficients, 1)]);
+  work_.reset(new (std::nothrow) OrderSearchLanesWork);
+  if (!g_ || !work_) return false;
+  for (auto& R : R_) {
+    R.reset(new (std::nothrow) double[kMaxPredictionOrder + 1]);
+    if (!R) return false;
+  }
+  room_ = coefficients;
+  return true;
+}
+
+int OrderPlan::Add(const int32_t* x, int n) {
+  if (static_cast<size_t>(count_) >= slots_.size()) return -1;
+  PlannedOrder& p = slots_[static_cast<size_t>(count_)];
+  p = PlannedOrder{};
+  p.x = x;
+  p.n = n;
+  return count_++;
+}
+
+const PlannedOrder* OrderPlan::At(int slot) const {
+  if (slot < 0 || slot >= count_) return nullptr;
+  const PlannedOrder& p = slots_[static_cast<size_t>(slot)];
+  return p.g ? &p : nullptr;
+}
+
+void OrderPlan::Run(const AnalysisSettings& s, AnalysisScratch& scratch) {
+  if (count_ == 0 || !work_) return;
+  // Longest limits first (insertion by limit; the levels come longest first
+  // already), so that the lanes of a batch run about as far.
+  for (int i = 0; i < count_; ++i) {
+    const int limit = AnalysisOrderLimit(s, slots_[static_cast<size_t>(i)].n);
+    int j = i;
+    for (; j > 0 && AnalysisOrderLimit(s, slots_[static_cast<size_t>(byLimit_[j - 1])].n) < limit; --j)
+      byLimit_[j] = byLimit_[j - 1];
+    byLimit_[j] = i;
+  }
+  const int32_t rate = OrderSearchRate(s);
+  FftAutocorrelator* fft = scratch.OrderSearchFft();
+  OrderSearchLane lanes[kOrderSearchLanes];
+  PlannedOrder* of[kOrderSearchLanes];
+  int pending = 0;
+  const auto flush = [&] {
+    SelectOrders(lanes, pending, rate, *work_);
+    for (int b = 0; b < pending; ++b) {
+      of[b]->order = lanes[b].order;
+      of[b]->g = lanes[b].g;
+    }
+    pending = 0;
+  };
+  size_t used = 0;
+  for (int i = 0; i < count_; ++i) {
+    PlannedOrder& p = slots_[static_cast<size_t>(byLimit_[i])];
+    int K = 0;
+    const double* w = OrderSearchInput(s, p.x, p.n, scratch, &K);
+    if (!w || used + static_cast<size_t>(K) > room_) continue;  // AnalyseBlock searches for itself
+    p.K = K;
+    double* g = g_.get() + used;
+    used += static_cast<size_t>(K);
+    if (pending == 0 && i + 1 == count_) {
+      // A batch of one would be slower than the plain search.
+      p.order = SelectOrder(w, p.n, K, rate, R_[0].get(), fft, g);
+      p.g = g;
+      continue;
+    }
+    OrderSearchAutocorrelation(w, p.n, K, rate, R_[pending].get(), fft);
+    lanes[pending].n = p.n;
+    lanes[pending].K = K;
+    lanes[pending].R = R_[pending].get();
+    lanes[pending].g = g;
+    of[pending] = &p;
+    if (++pending == kOrderSearchLanes) flush();
+  }
+  if (pending > 0) flush();
+}
