@@ -143,6 +143,15 @@ void OrderSearchAutocorrelation(const double* w, int n, int K, int32_t rate, dou
   for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
 }
 
+Log2LowerBounds::Log2LowerBounds() {
+  for (int i = 0; i < kEntries; ++i) {
+    const double v = std::log2(1.0 + std::ldexp(static_cast<double>(i), -kBits));
+    lower[i] = std::nextafter(std::nextafter(v, -1.0), -1.0);
+  }
+}
+
+const Log2LowerBounds kLog2LowerBounds;
+
 namespace {
 
 ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,
@@ -171,7 +180,9 @@ ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t ra
       r.SetLag(m + 1, R[m + 1]);
     }
     k = r.Advance(m, k, next);
-    const int32_t cost = OrderSearchCost(n, r.energy, 0.1 * weight * m);
+    const double coefBits = 0.1 * weight * m;
+    if (!OrderSearchCostMayBeBelow(n, r.energy, coefBits, bestCost)) continue;
+    const int32_t cost = OrderSearchCost(n, r.energy, coefBits);
     if (cost < bestCost) {
       bestCost = cost;
       best = m;

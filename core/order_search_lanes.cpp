@@ -130,8 +130,9 @@ ORVANE_KERNEL_BODY void SelectOrdersBody(OrderSearchLane* lanes, int count, int3
     if (!any) break;
     s.Advance(m, g, next);
     for (int b = 0; b < kL; ++b) {
-      if (!live[b]) continue;
-      const int32_t cost = OrderSearchCost(n[b], s.energy[b], 0.1 * weight * m);
+      const double coefBits = 0.1 * weight * m;
+      if (!live[b] || !OrderSearchCostMayBeBelow(n[b], s.energy[b], coefBits, bestCost[b])) continue;
+      const int32_t cost = OrderSearchCost(n[b], s.energy[b], coefBits);
       if (cost < bestCost[b]) {
         bestCost[b] = cost;
         best[b] = m;
