@@ -84,11 +84,15 @@ struct Lanes {
   }
 };
 
-ORVANE_KERNEL_BODY void SelectOrdersBody(OrderSearchLane* lanes, int count, int32_t rate,
-                                         OrderSearchLanesWork& work) {
+// kSearch: SelectOrder's search (a lane stops where its reflection leaves
+// [-1, 1], and the costs choose its order); else LevinsonDurbin's recursion
+// to the full order (a lane stops where its energy is no longer positive, its
+// remaining coefficients 0).
+template <bool kSearch>
+ORVANE_KERNEL_BODY void RecursionsBody(OrderSearchLane* lanes, int count, int32_t rate, OrderSearchLanesWork& work) {
   if (count > kL) count = kL;
   const double weight = OrderSearchWeight(rate);
-  int K[kL], n[kL], best[kL];
+  int K[kL], n[kL], best[kL], reached[kL];
   int32_t bestCost[kL];
   bool live[kL];
   Lanes s;
@@ -98,14 +102,14 @@ ORVANE_KERNEL_BODY void SelectOrdersBody(OrderSearchLane* lanes, int count, int3
     K[b] = 0;
     n[b] = 0;
     s.energy[b] = 1.0;
-    best[b] = 0;
+    best[b] = reached[b] = 0;
     bestCost[b] = 0;
     if (b >= count) continue;
     OrderSearchLane& lane = lanes[b];
     K[b] = lane.K > kMaxPredictionOrder ? kMaxPredictionOrder : lane.K < 0 ? 0 : lane.K;
     n[b] = lane.n;
     s.energy[b] = lane.R[0];
-    bestCost[b] = OrderSearchCost(n[b], s.energy[b], 0.0);
+    if (kSearch) bestCost[b] = OrderSearchCost(n[b], s.energy[b], 0.0);
     if (K[b] > maxK) maxK = K[b];
   }
   for (int b = 0; b < kL; ++b) live[b] = K[b] >= 1;
@@ -119,16 +123,18 @@ ORVANE_KERNEL_BODY void SelectOrdersBody(OrderSearchLane* lanes, int count, int3
     Entry g = {0.0, 0.0, 0.0, 0.0};
     bool any = false, next = false;
     for (int b = 0; b < kL; ++b) {
-      // A NaN from a zero energy stops the lane too.
-      if (live[b] && (m > K[b] || !(std::fabs(s.k[b]) <= 1.0))) live[b] = false;
+      // A NaN from a zero energy stops a searching lane too.
+      if (live[b] && (m > K[b] || (kSearch ? !(std::fabs(s.k[b]) <= 1.0) : !(s.energy[b] > 0.0)))) live[b] = false;
       g[b] = live[b] ? s.k[b] : 0.0;
       if (!live[b]) continue;
       lanes[b].g[m - 1] = g[b];
+      reached[b] = m;
       any = true;
       next = next || m < K[b];
     }
     if (!any) break;
     s.Advance(m, g, next);
+    if (!kSearch) continue;
     for (int b = 0; b < kL; ++b) {
       const double coefBits = 0.1 * weight * m;
       if (!live[b] || !OrderSearchCostMayBeBelow(n[b], s.energy[b], coefBits, bestCost[b])) continue;
@@ -139,17 +145,32 @@ ORVANE_KERNEL_BODY void SelectOrdersBody(OrderSearchLane* lanes, int count, int3
       }
     }
   }
-  for (int b = 0; b < count; ++b) lanes[b].order = best[b];
+  for (int b = 0; b < count; ++b) {
+    if (kSearch) {
+      lanes[b].order = best[b];
+      continue;
+    }
+    for (int m = reached[b]; m < lanes[b].K; ++m) lanes[b].g[m] = 0.0;
+    lanes[b].order = lanes[b].K < 0 ? 0 : lanes[b].K;
+  }
 }
 
 void SelectOrdersPortable(OrderSearchLane* lanes, int count, int32_t rate, OrderSearchLanesWork& work) {
-  SelectOrdersBody(lanes, count, rate, work);
+  RecursionsBody<true>(lanes, count, rate, work);
+}
+
+void LevinsonDurbinsPortable(OrderSearchLane* lanes, int count, OrderSearchLanesWork& work) {
+  RecursionsBody<false>(lanes, count, 0, work);
 }
 
 #if ORVANE_ISA_VARIANTS
 ORVANE_TARGET_AVX2 void SelectOrdersAvx2(OrderSearchLane* lanes, int count, int32_t rate,
                                          OrderSearchLanesWork& work) {
-  SelectOrdersBody(lanes, count, rate, work);
+  RecursionsBody<true>(lanes, count, rate, work);
+}
+
+ORVANE_TARGET_AVX2 void LevinsonDurbinsAvx2(OrderSearchLane* lanes, int count, OrderSearchLanesWork& work) {
+  RecursionsBody<false>(lanes, count, 0, work);
 }
 #endif
 
@@ -160,4 +181,11 @@ void SelectOrders(OrderSearchLane* lanes, int count, int32_t rate, OrderSearchLa
   if (IsaEnabled() & kIsaAvx2) return SelectOrdersAvx2(lanes, count, rate, work);
 #endif
   SelectOrdersPortable(lanes, count, rate, work);
+}
+
+void LevinsonDurbins(OrderSearchLane* lanes, int count, OrderSearchLanesWork& work) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return LevinsonDurbinsAvx2(lanes, count, work);
+#endif
+  LevinsonDurbinsPortable(lanes, count, work);
 }

@@ -36,3 +36,7 @@ struct OrderSearchLanesWork {
 // autocorrelations, with the window's rate argument `rate`: fills each lane's
 // g and order.
 void SelectOrders(OrderSearchLane* lanes, int count, int32_t rate, OrderSearchLanesWork& work);
+
+// LevinsonDurbin's recursion for count (1..4) blocks from their lags: each
+// lane's g[0..K-1] the bits of LevinsonDurbin(R, K, g) (n unused), order K.
+void LevinsonDurbins(OrderSearchLane* lanes, int count, OrderSearchLanesWork& work);

@@ -129,10 +129,10 @@ Preparation Prepare(const AnalysisSettings& s, const int32_t* x, int n, int coef
   return p;
 }
 
-// The samples of src windowed for the order search into w.
-const double* OrderSearchWindowed(const AnalysisSettings& s, const int32_t* src, int n, WindowCache& windows,
-                                  double* w) {
-  const double* c = windows.Get(OrderSearchWindow(OrderSearchRate(s)), n);
+// The samples of src windowed into w: with the order search's window, or
+// the Hann window of a fixed order.
+const double* Windowed(const AnalysisSettings& s, const int32_t* src, int n, WindowCache& windows, double* w) {
+  const double* c = windows.Get(s.adaptiveOrder ? OrderSearchWindow(OrderSearchRate(s)) : kWindowHann, n);
   for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
   return w;
 }
@@ -143,12 +143,12 @@ int32_t OrderSearchRate(const AnalysisSettings& s) {
   return (s.sampleRate > 96000 && s.bsLevel == 0) ? 0 : s.sampleRate;
 }
 
-const double* OrderSearchInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K) {
+const double* CoefficientInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K) {
   const Preparation p =
       Prepare(s, x, n, s.maxOrder, scratch.maxOrder_, scratch.maxBlock_, scratch.shifted_.get());
   *K = p.K;
-  if (p.type != kBlockNormal || p.K <= 0 || !s.adaptiveOrder) return nullptr;
-  return OrderSearchWindowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
+  if (p.type != kBlockNormal || p.K <= 0) return nullptr;
+  return Windowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
 }
 
 void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlock, BlockInfo& info,
@@ -175,20 +175,19 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
   int P = 0;
   const double* g = scratch.g_.get();
   if (K > 0) {
-    double* R = scratch.R_.get();
-    if (!s.adaptiveOrder) {
-      double* w = scratch.windowed_.get();
-      const double* c = scratch.windows_.Get(kWindowHann, n);
-      for (int i = 0; i < n; ++i) w[i] = c[i] * p.src[i];
-      Autocorrelate(w, n, K, R);
-      LevinsonDurbin(R, K, scratch.g_.get());
-      P = K;
-    } else if (planned && planned->g && planned->x == x && planned->n == n && planned->K == K) {
+    if (planned && planned->g && planned->x == x && planned->n == n && planned->K == K) {
       P = planned->order;
       g = planned->g;
     } else {
-      const double* w = OrderSearchWindowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
-      P = SelectOrder(w, n, K, OrderSearchRate(s), R, scratch.OrderSearchFft(), scratch.g_.get());
+      const double* w = Windowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
+      double* R = scratch.R_.get();
+      if (!s.adaptiveOrder) {
+        Autocorrelate(w, n, K, R);
+        LevinsonDurbin(R, K, scratch.g_.get());
+        P = K;
+      } else {
+        P = SelectOrder(w, n, K, OrderSearchRate(s), R, scratch.OrderSearchFft(), scratch.g_.get());
+      }
     }
   }
 

@@ -15,9 +15,9 @@ struct AnalysisSettings {
   int bsLevel = 0;            // -g
 };
 
-// A block's order search made ahead of its analysis (frame/order_plan.h):
-// for the n samples at x with order limit K, the order the search chose and
-// the coefficients g[0..order-1].
+// A block's PARCOR coefficients found ahead of its analysis
+// (frame/order_plan.h): for the n samples at x with order limit K, the order
+// (the search's choice, or K with a fixed order) and g[0..order-1].
 struct PlannedOrder {
   const int32_t* x = nullptr;
   int n = 0;
@@ -28,12 +28,13 @@ struct PlannedOrder {
 
 class AnalysisScratch;
 
-// The windowed samples the adaptive order search of AnalyseBlock works on for
-// the n samples at x, and *K its order limit (the same as AnalyseBlock's, for
-// a BlockInfo with room for s.maxOrder coefficients). Null when AnalyseBlock
-// would not search: a zero or constant block, no order, or a fixed order.
-// The values stay valid until the next use of scratch.
-const double* OrderSearchInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K);
+// The windowed samples AnalyseBlock finds the PARCOR coefficients of the n
+// samples at x from (with the order search's window, or the Hann window of a
+// fixed order), and *K its order limit (the same as AnalyseBlock's, for a
+// BlockInfo with room for s.maxOrder coefficients). Null when AnalyseBlock
+// finds none: a zero or constant block, or no order. The values stay valid
+// until the next use of scratch.
+const double* CoefficientInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K);
 
 // The rate argument of the order search (OrderSearchWindow, SelectOrder) under s.
 int32_t OrderSearchRate(const AnalysisSettings& s);
@@ -52,7 +53,7 @@ class AnalysisScratch {
  private:
   friend void AnalyseBlock(const AnalysisSettings&, const int32_t*, int, bool, BlockInfo&, AnalysisScratch&,
                            const PlannedOrder*);
-  friend const double* OrderSearchInput(const AnalysisSettings&, const int32_t*, int, AnalysisScratch&, int*);
+  friend const double* CoefficientInput(const AnalysisSettings&, const int32_t*, int, AnalysisScratch&, int*);
   int maxOrder_ = 0;
   int maxBlock_ = 0;
   std::unique_ptr<int32_t[]> shifted_;  // maxOrder history + maxBlock samples, LSBs removed
@@ -72,9 +73,9 @@ class AnalysisScratch {
 // frame) and is never modified. raBlock: the first block of a random-access
 // frame, predicted without history. info must be allocated for s.maxOrder and
 // n; n must not exceed scratch.MaxBlockLength() and s.maxOrder not scratch.MaxOrder().
-// planned: the block's order search made ahead, taken instead of searching
-// again when it is for this block (x, n and the order limit); it gives the
-// same result.
+// planned: the block's coefficients found ahead, taken instead of finding
+// them again when they are for this block (x, n and the order limit); they
+// are the same.
 void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlock, BlockInfo& info,
                   AnalysisScratch& scratch, const PlannedOrder* planned = nullptr);
 

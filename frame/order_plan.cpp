@@ -3,19 +3,26 @@
 #include <algorithm>
 #include <new>
 
+#include "core/autocorrelation.h"
 #include "core/levinson.h"
 #include "frame/frame_layout.h"
 #include "frame/level_store.h"
+
+namespace {
+
+constexpr size_t kMaxCoefficients = size_t{1} << 18;  // 2 MB of coefficients
+
+}  // namespace
 
 bool OrderPlan::Init(const FrameConfig& cfg, int signals) {
   count_ = 0;
   room_ = 0;
   slots_.clear();
   byLimit_.clear();
-  if (!cfg.adaptiveOrder || cfg.maxOrder <= 0) return true;
+  if (cfg.maxOrder <= 0) return true;
   AnalysisSettings s;
   s.maxOrder = std::min(cfg.maxOrder, kMaxPredictionOrder);
-  s.adaptiveOrder = true;
+  s.adaptiveOrder = cfg.adaptiveOrder;
   // Level l has the positions of ForEachBlock for the longest frame, each
   // block at most frameLength >> l samples and no longer than that frame.
   const int longest = std::max(cfg.bufferLength, 1);
@@ -25,6 +32,9 @@ bool OrderPlan::Init(const FrameConfig& cfg, int signals) {
     blocks += count;
     coefficients += count * static_cast<size_t>(AnalysisOrderLimit(s, std::min(cfg.frameLength >> l, longest)));
   }
+  // Beyond this (many channels at high fixed orders), blocks are analysed
+  // one by one.
+  coefficients = std::min(coefficients, kMaxCoefficients);
   try {
     slots_.resize(blocks);
     byLimit_.resize(blocks);
@@ -76,7 +86,10 @@ void OrderPlan::Run(const AnalysisSettings& s, AnalysisScratch& scratch) {
   PlannedOrder* of[kOrderSearchLanes];
   int pending = 0;
   const auto flush = [&] {
-    SelectOrders(lanes, pending, rate, *work_);
+    if (s.adaptiveOrder)
+      SelectOrders(lanes, pending, rate, *work_);
+    else
+      LevinsonDurbins(lanes, pending, *work_);
     for (int b = 0; b < pending; ++b) {
       of[b]->order = lanes[b].order;
       of[b]->g = lanes[b].g;
@@ -87,21 +100,29 @@ void OrderPlan::Run(const AnalysisSettings& s, AnalysisScratch& scratch) {
   for (int i = 0; i < count_; ++i) {
     PlannedOrder& p = slots_[static_cast<size_t>(byLimit_[i])];
     int K = 0;
-    const double* w = OrderSearchInput(s, p.x, p.n, scratch, &K);
-    if (!w || used + static_cast<size_t>(K) > room_) continue;  // AnalyseBlock searches for itself
+    const double* w = CoefficientInput(s, p.x, p.n, scratch, &K);
+    if (!w || used + static_cast<size_t>(K) > room_) continue;  // AnalyseBlock finds them itself
     p.K = K;
     double* g = g_.get() + used;
     used += static_cast<size_t>(K);
+    double* R = R_[pending].get();
+    // The lags as AnalyseBlock computes them.
+    if (!s.adaptiveOrder) Autocorrelate(w, p.n, K, R);
     if (pending == 0 && i + 1 == count_) {
-      // A batch of one would be slower than the plain search.
-      p.order = SelectOrder(w, p.n, K, rate, R_[0].get(), fft, g);
+      // A batch of one would be slower than the plain recursion.
+      if (s.adaptiveOrder) {
+        p.order = SelectOrder(w, p.n, K, rate, R, fft, g);
+      } else {
+        LevinsonDurbin(R, K, g);
+        p.order = K;
+      }
       p.g = g;
       continue;
     }
-    OrderSearchAutocorrelation(w, p.n, K, rate, R_[pending].get(), fft);
+    if (s.adaptiveOrder) OrderSearchAutocorrelation(w, p.n, K, rate, R, fft);
     lanes[pending].n = p.n;
     lanes[pending].K = K;
-    lanes[pending].R = R_[pending].get();
+    lanes[pending].R = R;
     lanes[pending].g = g;
     of[pending] = &p;
     if (++pending == kOrderSearchLanes) flush();

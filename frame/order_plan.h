@@ -8,19 +8,20 @@
 #include "frame/block_analysis.h"
 #include "frame/frame_config.h"
 
-// The adaptive order searches of many blocks, made before the blocks are
+// The PARCOR coefficients of many blocks, found before the blocks are
 // analysed: the blocks' windows and autocorrelations one by one, then their
-// recursions four at a time (SelectOrders), which is much faster than one by
-// one. The block-switching search analyses many blocks (three signals of a
-// pair at every level) and so notes them all here first; AnalyseBlock then
-// takes each block's result (At) instead of searching again. The results are
-// those of AnalyseBlock's own search, bit for bit, so the order of the work
-// changes nothing in the output. Working memory for one unit at a time.
+// recursions four at a time (SelectOrders for the adaptive order search,
+// LevinsonDurbins for a fixed order), which is much faster than one by one.
+// The block-switching search analyses many blocks (three signals of a pair at
+// every level) and so notes them all here first; AnalyseBlock then takes each
+// block's result (At) instead of finding it again. The results are those of
+// AnalyseBlock's own recursion, bit for bit, so the order of the work changes
+// nothing in the output. Working memory for one unit at a time.
 class OrderPlan {
  public:
   // Room for the blocks of every block-switching level of `signals` signals
-  // in the frames of cfg (none without adaptive order). False when memory
-  // cannot be had.
+  // in the frames of cfg (up to 2 MB of coefficients; blocks beyond are
+  // analysed one by one). False when memory cannot be had.
   bool Init(const FrameConfig& cfg, int signals);
 
   // Forgets the blocks noted.
@@ -30,12 +31,13 @@ class OrderPlan {
   // returns its slot, or -1 when the plan is full.
   int Add(const int32_t* x, int n);
 
-  // Runs the order searches of the blocks noted since Clear, as
+  // Finds the coefficients of the blocks noted since Clear, as
   // AnalyseBlock(s, ...) with this scratch would. The samples must not change
   // until the blocks are analysed.
   void Run(const AnalysisSettings& s, AnalysisScratch& scratch);
 
-  // The result for a slot: null when the block gets no search (or the slot is -1).
+  // The result for a slot: null when the block has none (no prediction, no
+  // room, or the slot is -1).
   const PlannedOrder* At(int slot) const;
 
  private:

@@ -227,7 +227,7 @@ TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
 }
 
 // Four order searches side by side give each block the bits of its search
-// alone: lanes of different kinds stop at different orders (a zero block at
+// alone, and four fixed-order recursions those of LevinsonDurbin: lanes of different kinds stop at different orders (a zero block at
 // once, lags that are no autocorrelation anywhere, noise and correlated
 // blocks at their limits), with different limits and lengths (odd ones too),
 // and batches of one to four.
@@ -268,6 +268,21 @@ TEST_P(KernelVariant, SideBySideOrderSearchesAreTheBitsOfTheirOwn) {
       lanes[b].g = g[b].data();
     }
     SelectOrders(lanes, count, rate, work);
+    // The fixed-order recursion of the same lanes.
+    OrderSearchLane fixed[kOrderSearchLanes];
+    std::vector<double> l[kOrderSearchLanes];
+    for (int b = 0; b < count; ++b) {
+      fixed[b] = lanes[b];
+      l[b].assign(1100, -7.0);
+      fixed[b].g = l[b].data();
+    }
+    LevinsonDurbins(fixed, count, work);
+    for (int b = 0; b < count; ++b) {
+      std::vector<double> lRef(1100, -7.0);
+      LevinsonDurbinRef(R[b].data(), lanes[b].K, lRef.data());
+      ASSERT_EQ(fixed[b].order, lanes[b].K) << "trial " << trial << ", lane " << b;
+      ASSERT_TRUE(SameBits(l[b], lRef)) << "Levinson-Durbin, trial " << trial << ", lane " << b << ", K " << lanes[b].K;
+    }
     for (int b = 0; b < count; ++b) {
       const int n = lanes[b].n, K = lanes[b].K;
       std::vector<double> Rref(1024, 0.0), gRef(1023, -7.0);

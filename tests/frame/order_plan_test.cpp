@@ -30,16 +30,18 @@ bool SameAnalysis(const BlockInfo& a, const BlockInfo& b, int n) {
 // block-switching search does, give every block the analysis it gets alone:
 // correlated channels, noise, silence, a constant, samples with empty low
 // bits, a short last frame (blocks of odd lengths), under the rates of each
-// window and with the FFT and the time-domain lags.
+// window and with the FFT and the time-domain lags, and at fixed orders.
 TEST(OrderPlan, PlannedBlocksAreAnalysedAsAlone) {
   std::mt19937 rng(31);
   enum Signal { kAr, kNoise, kZero, kConstant, kShifted, kSignals };
   const struct {
     int32_t rate;
     int bsLevel, maxOrder, n;
-    bool lsbCheck;
-  } cases[] = {{44100, 3, kMaxOrder, 4096, true}, {48000, 2, 40, 4096, false},   {96000, 3, kMaxOrder, 3001, true},
-               {192000, 0, kMaxOrder, 4096, true}, {192000, 1, kMaxOrder, 2600, false}};
+    bool lsbCheck, adaptive;
+  } cases[] = {{44100, 3, kMaxOrder, 4096, true, true},   {48000, 2, 40, 4096, false, true},
+               {96000, 3, kMaxOrder, 3001, true, true},   {192000, 0, kMaxOrder, 4096, true, true},
+               {192000, 1, kMaxOrder, 2600, false, true}, {44100, 4, kMaxOrder, 3001, true, false},
+               {48000, 1, 20, 4096, false, false}};
   for (const auto& c : cases)
     for (int first = 0; first < kSignals; ++first) {
       FrameConfig cfg;
@@ -47,11 +49,11 @@ TEST(OrderPlan, PlannedBlocksAreAnalysedAsAlone) {
       cfg.bufferLength = 4096;
       cfg.bsLevel = c.bsLevel;
       cfg.maxOrder = c.maxOrder;
-      cfg.adaptiveOrder = true;
+      cfg.adaptiveOrder = c.adaptive;
       cfg.sampleRate = c.rate;
       AnalysisSettings s;
       s.maxOrder = c.maxOrder;
-      s.adaptiveOrder = true;
+      s.adaptiveOrder = c.adaptive;
       s.lsbCheck = c.lsbCheck;
       s.sampleRate = c.rate;
       s.bsLevel = c.bsLevel;
