@@ -3,27 +3,28 @@
 
 #include "core/format_limits.h"
 
-// The adaptive order search of several blocks at once. One recursion is bound
-// by its chain of dependent additions (each step waits for the previous
-// reflection, and each reflection for its partial sums); run side by side,
-// the recursions of four blocks fill each other's gaps. Every block keeps
-// exactly its own arithmetic: lane b gives the bits SelectOrder gives the
-// block alone (the same reflections from the same four partial sums, the same
-// updates, costs and stops), whatever the other lanes hold and wherever they
-// stop.
+// The Levinson-Durbin recursion of several blocks at once, for the adaptive
+// order search and for fixed orders. One recursion is bound by its chain of
+// dependent additions (each step waits for the previous reflection, and each
+// reflection for its partial sums); run side by side, the recursions of four
+// blocks fill each other's gaps. Every block keeps exactly its own
+// arithmetic: lane b gives the bits SelectOrder (or LevinsonDurbin) gives the
+// block alone (the same reflections from the same four partial sums, the
+// same updates, costs and stops), whatever the other lanes hold and wherever
+// they stop.
 
 constexpr int kOrderSearchLanes = 4;
 
 // One block of a batch.
 struct OrderSearchLane {
   int n = 0;                  // samples of the block
-  int K = 0;                  // order limit (clamped to 0..1023 as SelectOrder does)
-  const double* R = nullptr;  // R[0..K], as OrderSearchAutocorrelation makes it
-  double* g = nullptr;        // receives g[0..order-1] (room for K values)
-  int order = 0;              // result: the order SelectOrder chooses
+  int K = 0;                  // order limit (the recursion stops at 1023 as the single ones do)
+  const double* R = nullptr;  // R[0..K] (from OrderSearchAutocorrelation for the search)
+  double* g = nullptr;        // receives the coefficients (room for K values)
+  int order = 0;              // result: the order chosen (K with a fixed order)
 };
 
-// Working memory of SelectOrders (about 100 kB): the predictors and lags of
+// Working memory of the recursions (about 100 kB): the predictors and lags of
 // the lanes side by side, entry j of lane b at [j * kOrderSearchLanes + b].
 // Allocate once and reuse.
 struct OrderSearchLanesWork {
