@@ -30,6 +30,10 @@ bool OrderSearchUsesFft(int32_t rate, int K);
 int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
                 double* g);
 
+// SelectOrder's recursion and choice from the lags R[0..K] (as
+// OrderSearchAutocorrelation makes them), the same bits.
+int SelectOrderFromLags(const double* R, int n, int K, int32_t rate, double* g);
+
 // The lags R[0..K] of the block w that SelectOrder(w, n, K, rate, R, fft, g)
 // works with, all of them: through fft where SelectOrder would use it, else
 // lag by lag in the time domain (SelectOrder computes these only as far as it

@@ -86,10 +86,20 @@ void OrderPlan::Run(const AnalysisSettings& s, AnalysisScratch& scratch) {
   PlannedOrder* of[kOrderSearchLanes];
   int pending = 0;
   const auto flush = [&] {
-    if (s.adaptiveOrder)
+    if (pending == 1) {
+      // One lane alone is faster through the plain recursion.
+      OrderSearchLane& l = lanes[0];
+      if (s.adaptiveOrder) {
+        l.order = SelectOrderFromLags(l.R, l.n, l.K, rate, l.g);
+      } else {
+        LevinsonDurbin(l.R, l.K, l.g);
+        l.order = l.K;
+      }
+    } else if (s.adaptiveOrder) {
       SelectOrders(lanes, pending, rate, *work_);
-    else
+    } else {
       LevinsonDurbins(lanes, pending, *work_);
+    }
     for (int b = 0; b < pending; ++b) {
       of[b]->order = lanes[b].order;
       of[b]->g = lanes[b].g;
@@ -99,27 +109,21 @@ void OrderPlan::Run(const AnalysisSettings& s, AnalysisScratch& scratch) {
   size_t used = 0;
   for (int i = 0; i < count_; ++i) {
     PlannedOrder& p = slots_[static_cast<size_t>(byLimit_[i])];
+    // A lane whose limit no other reaches goes alone: the others would have to
+    // run on with it, at the cost of four.
+    if (pending == 1 && AnalysisOrderLimit(s, p.n) < lanes[0].K) flush();
     int K = 0;
     const double* w = CoefficientInput(s, p.x, p.n, scratch, &K);
     if (!w || used + static_cast<size_t>(K) > room_) continue;  // AnalyseBlock finds them itself
     p.K = K;
     double* g = g_.get() + used;
     used += static_cast<size_t>(K);
-    double* R = R_[pending].get();
     // The lags as AnalyseBlock computes them.
-    if (!s.adaptiveOrder) Autocorrelate(w, p.n, K, R);
-    if (pending == 0 && i + 1 == count_) {
-      // A batch of one would be slower than the plain recursion.
-      if (s.adaptiveOrder) {
-        p.order = SelectOrder(w, p.n, K, rate, R, fft, g);
-      } else {
-        LevinsonDurbin(R, K, g);
-        p.order = K;
-      }
-      p.g = g;
-      continue;
-    }
-    if (s.adaptiveOrder) OrderSearchAutocorrelation(w, p.n, K, rate, R, fft);
+    double* R = R_[pending].get();
+    if (s.adaptiveOrder)
+      OrderSearchAutocorrelation(w, p.n, K, rate, R, fft);
+    else
+      Autocorrelate(w, p.n, K, R);
     lanes[pending].n = p.n;
     lanes[pending].K = K;
     lanes[pending].R = R;

@@ -227,7 +227,8 @@ TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
 }
 
 // Four order searches side by side give each block the bits of its search
-// alone, and four fixed-order recursions those of LevinsonDurbin: lanes of different kinds stop at different orders (a zero block at
+// alone (SelectOrderFromLags gives them too), and four fixed-order
+// recursions those of LevinsonDurbin: lanes of different kinds stop at different orders (a zero block at
 // once, lags that are no autocorrelation anywhere, noise and correlated
 // blocks at their limits), with different limits and lengths (odd ones too),
 // and batches of one to four.
@@ -294,6 +295,10 @@ TEST_P(KernelVariant, SideBySideOrderSearchesAreTheBitsOfTheirOwn) {
       };
       ASSERT_EQ(lanes[b].order, order) << where();
       ASSERT_TRUE(SameBits(g[b], gRef)) << where();
+      // The single search from the same lags.
+      std::vector<double> gOne(1023, -7.0);
+      ASSERT_EQ(SelectOrderFromLags(R[b].data(), n, K, rate, gOne.data()), order) << "alone, " << where();
+      ASSERT_TRUE(SameBits(gOne, gRef)) << "alone, " << where();
       if (kinds[b] != kLags) {
         ASSERT_TRUE(SameBits(R[b], Rref)) << where();
       }
