@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_signal.h"
@@ -16,6 +17,7 @@
 #include "core/crc32.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
+#include "core/order_search_lanes.h"
 #include "core/parcor.h"
 #include "core/rice.h"
 
@@ -387,6 +389,35 @@ void BM_LevinsonDurbin(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_LevinsonDurbin, true)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
 BENCHMARK_TEMPLATE(BM_LevinsonDurbin, false)->Arg(10)->Arg(32)->Arg(159)->Arg(639)->Arg(1023);
+
+// The order search's recursion and choice from the lags of blocks, to order K:
+// four blocks side by side (kLanes 4), or one at a time through the same
+// kernel (1), against BM_LevinsonDurbin's single recursion. Items are blocks.
+template <int kLanes>
+void BM_SelectOrders(benchmark::State& state) {
+  const int K = static_cast<int>(state.range(0));
+  std::vector<double> R[kOrderSearchLanes], g[kOrderSearchLanes];
+  OrderSearchLane lanes[kOrderSearchLanes];
+  for (int b = 0; b < kOrderSearchLanes; ++b) {
+    const auto w = Windowed(kBlock + b);
+    R[b].resize(K + 1);
+    g[b].resize(K);
+    Autocorrelate(w.data(), kBlock + b, K, R[b].data());
+    lanes[b].n = kBlock + b;
+    lanes[b].K = K;
+    lanes[b].R = R[b].data();
+    lanes[b].g = g[b].data();
+  }
+  std::unique_ptr<OrderSearchLanesWork> work(new OrderSearchLanesWork);
+  for (auto _ : state) {
+    for (int b = 0; b < kOrderSearchLanes; b += kLanes) SelectOrders(lanes + b, kLanes, 44100, *work);
+    benchmark::DoNotOptimize(lanes[0].order);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kOrderSearchLanes);
+}
+BENCHMARK_TEMPLATE(BM_SelectOrders, 4)->Arg(79)->Arg(159)->Arg(319)->Arg(639)->Arg(1023);
+BENCHMARK_TEMPLATE(BM_SelectOrders, 1)->Arg(79)->Arg(1023);
 
 // PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
 template <bool kFast>

@@ -136,35 +136,45 @@ int32_t OrderSearchCost(int n, double e, double coefBits) {
   return static_cast<int32_t>(bits);
 }
 
-namespace {
-
-ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,
-                                       FftAutocorrelator* fft, double* g) {
+void OrderSearchAutocorrelation(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft) {
   if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
   if (K < 0) K = 0;
-  const double weight = OrderSearchWeight(rate);
-  int ready = 0;  // lags of R computed so far
-  if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) ready = K + 1;
-  if (ready == 0) R[ready++] = AutocorrelationLag(w, n, 0);
+  if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) return;
+  for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
+}
 
+Log2LowerBounds::Log2LowerBounds() {
+  for (int i = 0; i < kEntries; ++i) {
+    const double v = std::log2(1.0 + std::ldexp(static_cast<double>(i), -kBits));
+    lower[i] = std::nextafter(std::nextafter(v, -1.0), -1.0);
+  }
+}
+
+const Log2LowerBounds kLog2LowerBounds;
+
+namespace {
+
+// The search's recursion and choice; lag(i) gives R[i], asked for in the
+// order i = 0, 1, 2, ... as far as the recursion gets.
+template <class Lag>
+ORVANE_KERNEL_BODY int SearchBody(int n, int K, int32_t rate, Lag&& lag, double* g) {
+  const double weight = OrderSearchWeight(rate);
   Recursion r;
-  r.energy = R[0];
+  r.energy = lag(0);
   int best = 0;
   int32_t bestCost = OrderSearchCost(n, r.energy, 0.0);
   if (K < 1) return 0;
-  if (ready <= 1) R[ready++] = AutocorrelationLag(w, n, 1);
-  r.SetLag(1, R[1]);
+  r.SetLag(1, lag(1));
   double k = r.First();
   for (int m = 1; m <= K; ++m) {
     if (!(std::fabs(k) <= 1.0)) break;  // also stops on a NaN from a zero energy
     g[m - 1] = k;
     const bool next = m < K;
-    if (next) {
-      if (ready <= m + 1) R[ready++] = AutocorrelationLag(w, n, m + 1);
-      r.SetLag(m + 1, R[m + 1]);
-    }
+    if (next) r.SetLag(m + 1, lag(m + 1));
     k = r.Advance(m, k, next);
-    const int32_t cost = OrderSearchCost(n, r.energy, 0.1 * weight * m);
+    const double coefBits = 0.1 * weight * m;
+    if (!OrderSearchCostMayBeBelow(n, r.energy, coefBits, bestCost)) continue;
+    const int32_t cost = OrderSearchCost(n, r.energy, coefBits);
     if (cost < bestCost) {
       bestCost = cost;
       best = m;
@@ -173,15 +183,42 @@ ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t ra
   return best;
 }
 
+ORVANE_KERNEL_BODY int SelectOrderBody(const double* w, int n, int K, int32_t rate, double* R,
+                                       FftAutocorrelator* fft, double* g) {
+  if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
+  if (K < 0) K = 0;
+  int ready = 0;  // lags of R computed so far
+  if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) ready = K + 1;
+  const auto lag = [&](int i) {
+    if (ready <= i) R[ready++] = AutocorrelationLag(w, n, i);
+    return R[i];
+  };
+  return SearchBody(n, K, rate, lag, g);
+}
+
+ORVANE_KERNEL_BODY int SelectOrderFromLagsBody(const double* R, int n, int K, int32_t rate, double* g) {
+  if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
+  if (K < 0) K = 0;
+  return SearchBody(n, K, rate, [R](int i) { return R[i]; }, g);
+}
+
 int SelectOrderPortable(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft,
                         double* g) {
   return SelectOrderBody(w, n, K, rate, R, fft, g);
+}
+
+int SelectOrderFromLagsPortable(const double* R, int n, int K, int32_t rate, double* g) {
+  return SelectOrderFromLagsBody(R, n, K, rate, g);
 }
 
 #if ORVANE_ISA_VARIANTS
 ORVANE_TARGET_AVX2 int SelectOrderAvx2(const double* w, int n, int K, int32_t rate, double* R,
                                        FftAutocorrelator* fft, double* g) {
   return SelectOrderBody(w, n, K, rate, R, fft, g);
+}
+
+ORVANE_TARGET_AVX2 int SelectOrderFromLagsAvx2(const double* R, int n, int K, int32_t rate, double* g) {
+  return SelectOrderFromLagsBody(R, n, K, rate, g);
 }
 #endif
 
@@ -193,4 +230,11 @@ int SelectOrder(const double* w, int n, int K, int32_t rate, double* R, FftAutoc
   if (IsaEnabled() & kIsaAvx2) return SelectOrderAvx2(w, n, K, rate, R, fft, g);
 #endif
   return SelectOrderPortable(w, n, K, rate, R, fft, g);
+}
+
+int SelectOrderFromLags(const double* R, int n, int K, int32_t rate, double* g) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return SelectOrderFromLagsAvx2(R, n, K, rate, g);
+#endif
+  return SelectOrderFromLagsPortable(R, n, K, rate, g);
 }

@@ -52,16 +52,20 @@ void LevinsonDurbinRef(const double* R, int K, double* g) {
 int SelectOrderRef(const double* w, int n, int K, int32_t rate, double* R, FftAutocorrelator* fft, double* g) {
   if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
   if (K < 0) K = 0;
+  if (!(OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)))
+    for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
+  return SelectOrderFromLagsRef(R, n, K, rate, g);
+}
+
+int SelectOrderFromLagsRef(const double* R, int n, int K, int32_t rate, double* g) {
+  if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
+  if (K < 0) K = 0;
   const double weight = OrderSearchWeight(rate);
-  int ready = 0;
-  if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) ready = K + 1;
-  if (ready == 0) R[ready++] = AutocorrelationLag(w, n, 0);
   Recursion r;
   r.energy = R[0];
   int best = 0;
   int32_t bestCost = OrderSearchCost(n, r.energy, 0.0);
   for (int m = 1; m <= K; ++m) {
-    if (ready <= m) R[ready++] = AutocorrelationLag(w, n, m);
     const double k = r.Reflection(R, m);
     if (!(std::fabs(k) <= 1.0)) break;
     g[m - 1] = k;

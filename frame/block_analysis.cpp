@@ -85,74 +85,117 @@ int AnalysisOrderLimit(const AnalysisSettings& s, int n) {
   return K < 0 ? 0 : K;
 }
 
+namespace {
+
+// What the analysis makes of a block before its coefficients: its type
+// (with the value of a constant block), and for a predicted block the order
+// limit and the samples to predict, common zero low bits removed on a copy
+// with its history (shift).
+struct Preparation {
+  int type = kBlockNormal;
+  int32_t value = 0;
+  int K = 0;
+  int shift = 0;
+  const int32_t* src = nullptr;
+};
+
+// shifted: room for the copy (maxOrder history + maxBlock samples).
+Preparation Prepare(const AnalysisSettings& s, const int32_t* x, int n, int coefRoom, int maxOrder, int maxBlock,
+                    int32_t* shifted) {
+  Preparation p;
+  if (n <= 0 || DetectZeroBlock(x, n)) {
+    p.type = kBlockZero;
+    return p;
+  }
+  if (DetectConstantBlock(x, n, &p.value)) {
+    p.type = kBlockConstant;
+    return p;
+  }
+  // The highest order this block may use.
+  int K = AnalysisOrderLimit(s, n);
+  if (K > maxOrder) K = maxOrder;
+  if (K > coefRoom) K = coefRoom;
+  if (n > maxBlock) K = 0;  // no room to analyse: code the samples unpredicted
+  p.K = K;
+  p.src = x;
+  if (s.lsbCheck && n <= maxBlock) {
+    p.shift = DetectLsbShift(x, n);
+    if (p.shift > 0) {
+      int32_t* copy = shifted + K;
+      for (int i = -K; i < n; ++i) copy[i] = x[i] >> p.shift;
+      p.src = copy;
+    }
+  }
+  return p;
+}
+
+// The samples of src windowed into w: with the order search's window, or
+// the Hann window of a fixed order.
+const double* Windowed(const AnalysisSettings& s, const int32_t* src, int n, WindowCache& windows, double* w) {
+  const double* c = windows.Get(s.adaptiveOrder ? OrderSearchWindow(OrderSearchRate(s)) : kWindowHann, n);
+  for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
+  return w;
+}
+
+}  // namespace
+
+int32_t OrderSearchRate(const AnalysisSettings& s) {
+  return (s.sampleRate > 96000 && s.bsLevel == 0) ? 0 : s.sampleRate;
+}
+
+const double* CoefficientInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K) {
+  const Preparation p =
+      Prepare(s, x, n, s.maxOrder, scratch.maxOrder_, scratch.maxBlock_, scratch.shifted_.get());
+  *K = p.K;
+  if (p.type != kBlockNormal || p.K <= 0) return nullptr;
+  return Windowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
+}
+
 void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlock, BlockInfo& info,
-                  AnalysisScratch& scratch) {
+                  AnalysisScratch& scratch, const PlannedOrder* planned) {
   info.optOrder = 0;
   info.shift = 0;
   info.constValue = 0;
-  int32_t* e = info.residual;
-  if (n <= 0) {
-    info.blockType = kBlockZero;
-    return;
-  }
+  const Preparation p = Prepare(s, x, n, static_cast<int>(info.quantCoef.size()), scratch.maxOrder_,
+                                scratch.maxBlock_, scratch.shifted_.get());
+  info.blockType = static_cast<uint8_t>(p.type);
   // Zero and constant blocks need no prediction.
-  if (DetectZeroBlock(x, n)) {
-    info.blockType = kBlockZero;
-    Fill(e, n, 0);
+  if (p.type == kBlockZero) {
+    Fill(info.residual, n, 0);
     return;
   }
-  int32_t value = 0;
-  if (DetectConstantBlock(x, n, &value)) {
-    info.blockType = kBlockConstant;
-    info.constValue = value;
-    Fill(e, n, value);
+  if (p.type == kBlockConstant) {
+    info.constValue = p.value;
+    Fill(info.residual, n, p.value);
     return;
-  }
-  info.blockType = kBlockNormal;
-
-  // The highest order this block may use.
-  int K = AnalysisOrderLimit(s, n);
-  if (K > scratch.maxOrder_) K = scratch.maxOrder_;
-  if (K > static_cast<int>(info.quantCoef.size())) K = static_cast<int>(info.quantCoef.size());
-  if (n > scratch.maxBlock_) K = 0;  // no room to analyse: code the samples unpredicted
-
-  // Common zero low bits, removed on a copy with its history.
-  const int32_t* src = x;
-  int shift = 0;
-  if (s.lsbCheck && n <= scratch.maxBlock_) {
-    shift = DetectLsbShift(x, n);
-    if (shift > 0) {
-      int32_t* copy = scratch.shifted_.get() + K;
-      for (int i = -K; i < n; ++i) copy[i] = x[i] >> shift;
-      src = copy;
-    }
   }
 
   // PARCOR coefficients and the order.
+  const int K = p.K;
   int P = 0;
-  double* g = scratch.g_.get();
+  const double* g = scratch.g_.get();
   if (K > 0) {
-    double* w = scratch.windowed_.get();
-    double* R = scratch.R_.get();
-    if (!s.adaptiveOrder) {
-      const double* c = scratch.windows_.Get(kWindowHann, n);
-      for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
-      Autocorrelate(w, n, K, R);
-      LevinsonDurbin(R, K, g);
-      P = K;
+    if (planned && planned->g && planned->x == x && planned->n == n && planned->K == K) {
+      P = planned->order;
+      g = planned->g;
     } else {
-      const int32_t r = (s.sampleRate > 96000 && s.bsLevel == 0) ? 0 : s.sampleRate;
-      const double* c = scratch.windows_.Get(OrderSearchWindow(r), n);
-      for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
-      P = SelectOrder(w, n, K, r, R, scratch.hasFft_ ? &scratch.fft_ : nullptr, g);
+      const double* w = Windowed(s, p.src, n, scratch.windows_, scratch.windowed_.get());
+      double* R = scratch.R_.get();
+      if (!s.adaptiveOrder) {
+        Autocorrelate(w, n, K, R);
+        LevinsonDurbin(R, K, scratch.g_.get());
+        P = K;
+      } else {
+        P = SelectOrder(w, n, K, OrderSearchRate(s), R, scratch.OrderSearchFft(), scratch.g_.get());
+      }
     }
   }
 
   // Quantized coefficients and the residual.
-  P = QuantizeAndFilter(src, n, P, g, raBlock, s.adaptiveOrder, info, scratch.cof_.get());
+  P = QuantizeAndFilter(p.src, n, P, g, raBlock, s.adaptiveOrder, info, scratch.cof_.get());
 
   info.optOrder = static_cast<uint16_t>(P);
-  info.shift = static_cast<uint16_t>(shift);
+  info.shift = static_cast<uint16_t>(p.shift);
 
   // The caller's samples were never touched: nothing to undo.
 }

@@ -15,6 +15,30 @@ struct AnalysisSettings {
   int bsLevel = 0;            // -g
 };
 
+// A block's PARCOR coefficients found ahead of its analysis
+// (frame/order_plan.h): for the n samples at x with order limit K, the order
+// (the search's choice, or K with a fixed order) and g[0..order-1].
+struct PlannedOrder {
+  const int32_t* x = nullptr;
+  int n = 0;
+  int K = 0;
+  int order = 0;
+  const double* g = nullptr;
+};
+
+class AnalysisScratch;
+
+// The windowed samples AnalyseBlock finds the PARCOR coefficients of the n
+// samples at x from (with the order search's window, or the Hann window of a
+// fixed order), and *K its order limit (the same as AnalyseBlock's, for a
+// BlockInfo with room for s.maxOrder coefficients). Null when AnalyseBlock
+// finds none: a zero or constant block, or no order. The values stay valid
+// until the next use of scratch.
+const double* CoefficientInput(const AnalysisSettings& s, const int32_t* x, int n, AnalysisScratch& scratch, int* K);
+
+// The rate argument of the order search (OrderSearchWindow, SelectOrder) under s.
+int32_t OrderSearchRate(const AnalysisSettings& s);
+
 // Working memory of the block analysis, allocated once per run.
 class AnalysisScratch {
  public:
@@ -23,10 +47,13 @@ class AnalysisScratch {
   bool Init(int maxOrder, int maxBlockLength);
   int MaxOrder() const { return maxOrder_; }
   int MaxBlockLength() const { return maxBlock_; }
+  // The FFT the order search uses (null below order 100).
+  FftAutocorrelator* OrderSearchFft() { return hasFft_ ? &fft_ : nullptr; }
 
  private:
-  friend void AnalyseBlock(const AnalysisSettings&, const int32_t*, int, bool, BlockInfo&,
-                           AnalysisScratch&);
+  friend void AnalyseBlock(const AnalysisSettings&, const int32_t*, int, bool, BlockInfo&, AnalysisScratch&,
+                           const PlannedOrder*);
+  friend const double* CoefficientInput(const AnalysisSettings&, const int32_t*, int, AnalysisScratch&, int*);
   int maxOrder_ = 0;
   int maxBlock_ = 0;
   std::unique_ptr<int32_t[]> shifted_;  // maxOrder history + maxBlock samples, LSBs removed
@@ -46,8 +73,11 @@ class AnalysisScratch {
 // frame) and is never modified. raBlock: the first block of a random-access
 // frame, predicted without history. info must be allocated for s.maxOrder and
 // n; n must not exceed scratch.MaxBlockLength() and s.maxOrder not scratch.MaxOrder().
+// planned: the block's coefficients found ahead, taken instead of finding
+// them again when they are for this block (x, n and the order limit); they
+// are the same.
 void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlock, BlockInfo& info,
-                  AnalysisScratch& scratch);
+                  AnalysisScratch& scratch, const PlannedOrder* planned = nullptr);
 
 // The highest order the analysis of an n-sample block may choose: the order
 // setting, and with adaptive order at most n/8 - 1 (but at least 1), so that

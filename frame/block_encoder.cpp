@@ -32,10 +32,10 @@ bool BlockEncoder::Init(const FrameConfig& cfg, const EncoderOptions& options, i
 }
 
 void BlockEncoder::Analyse(int lane, const int32_t* x, int n, bool raBlock, const MccEntryList* mccList,
-                           int mccChannel) {
+                           int mccChannel, const PlannedOrder* planned) {
   BlockInfo& info = Lane(lane);
   info.ltp = LtpParams{};
-  AnalyseBlock(analysis_, x, n, raBlock, info, scratch_);
+  AnalyseBlock(analysis_, x, n, raBlock, info, scratch_, planned);
   if (orderSearch_)
     SearchBlockOrder(analysis_, x, n, raBlock, info, search_,
                      [&] { return Size(lane, n, raBlock, mccList, mccChannel); });

@@ -8,6 +8,7 @@
 #include "frame/block_info.h"
 #include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
+#include "frame/order_plan.h"
 #include "tools/ltp_state.h"
 #include "tools/mcc_entry.h"
 
@@ -35,8 +36,14 @@ class BlockEncoder {
   // then runs the residual tools of the block: long-term prediction, in
   // streams that have it, is kept only when the block gets smaller with it
   // (sized as Write would write it, with mccList at its end).
+  // planned: the block's order search made ahead by PlanOrders (see
+  // AnalyseBlock).
   void Analyse(int lane, const int32_t* x, int n, bool raBlock, const MccEntryList* mccList = nullptr,
-               int mccChannel = 0);
+               int mccChannel = 0, const PlannedOrder* planned = nullptr);
+
+  // Runs the order searches of the blocks noted in plan, with this encoder's
+  // analysis settings and working memory.
+  void PlanOrders(OrderPlan& plan) { plan.Run(analysis_, scratch_); }
 
   // The size in bytes Write gives the lane's block, without writing it.
   // Throws std::bad_alloc when memory runs out.

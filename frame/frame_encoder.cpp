@@ -113,7 +113,7 @@ bool FrameEncoder::Init(const FrameConfig& config, const EncoderOptions& options
     // One lane per channel of the largest unit, and one for a pair's
     // difference signal.
     const int lanes = MaxUnitChannels(config) + (config.jointStereo ? 1 : 0);
-    if (!s->blocks.Init(config, options, lanes) || !s->ordinary.Init()) return false;
+    if (!s->blocks.Init(config, options, lanes) || !s->ordinary.Init() || !s->multiChannel.Init()) return false;
     s_ = std::move(s);
     return true;
   } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include "frame/byte_buffer.h"
 #include "frame/frame_config.h"
 #include "frame/level_store.h"
+#include "frame/order_plan.h"
 #include "tools/mcc_entry.h"
 #include "tools/mcc_trial.h"
 
@@ -23,13 +24,18 @@ class MultiChannelUnitEncoder {
   // Lanes of the BlockEncoder: one per channel.
   MultiChannelUnitEncoder(const FrameConfig& cfg, const EncoderOptions& options);
 
+  // Working memory for the order searches of a frame, in streams whose frames
+  // may take this layout; false when it cannot be had.
+  bool Init();
+
   // Appends the frame's bs_info and blocks. Throws std::bad_alloc when
   // memory runs out.
   void Code(const FrameJob& job, BlockEncoder& blocks, std::vector<uint8_t>& out);
 
  private:
-  // The blocks of all channels at [start, start + n) into position_.
-  void CodePosition(const FrameJob& job, int start, int n, bool raBlock, BlockEncoder& blocks);
+  // The blocks of all channels at [start, start + n) into position_, their
+  // order searches in plan_ from slot `planned` on.
+  void CodePosition(const FrameJob& job, int start, int n, bool raBlock, BlockEncoder& blocks, int planned);
 
   FrameConfig cfg_;
   int groups_;
@@ -38,4 +44,5 @@ class MultiChannelUnitEncoder {
   std::vector<MccBlock> mcc_;
   std::vector<MccEntryList> lists_;
   MccScratch scratch_;
+  OrderPlan plan_;  // the order searches of all blocks of a frame, made before they are analysed
 };

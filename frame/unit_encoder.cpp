@@ -19,7 +19,7 @@ void AppendAll(const ByteBuffer& b, std::vector<uint8_t>& out) { out.insert(out.
 
 bool OrdinaryUnitEncoder::Init() {
   try {
-    return cfg_.bsLevel == 0 || kept_.Init(cfg_, kLanes);
+    return plan_.Init(cfg_, kLanes) && (cfg_.bsLevel == 0 || kept_.Init(cfg_, kLanes));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -34,10 +34,14 @@ void OrdinaryUnitEncoder::CodeSingle(const int32_t* x, int n, bool raFrame, Bloc
     return;
   }
   // Every level's blocks are sized and kept; the merge's choice is written.
+  plan_.Clear();
+  ForEachBlock(cfg_, n, [&](int, int, BlockSpan s) { plan_.Add(x + s.start, s.length); });
+  blocks.PlanOrders(plan_);
   joint_.Clear(g);
+  int slot = 0;
   ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
     const bool ra = raFrame && i == 0;
-    joint_.AppendSize(l, Candidate(blocks, kLaneFirst, x, s, ra, l, i));
+    joint_.AppendSize(l, Candidate(blocks, kLaneFirst, x, s, ra, l, i, slot++));
   });
   uint32_t bs;
   joint_.Merge(g, bs);
@@ -46,8 +50,8 @@ void OrdinaryUnitEncoder::CodeSingle(const int32_t* x, int n, bool raFrame, Bloc
 }
 
 int64_t OrdinaryUnitEncoder::Candidate(BlockEncoder& blocks, int lane, const int32_t* x, BlockSpan s, bool ra,
-                                       int level, int index) {
-  blocks.Analyse(lane, x + s.start, s.length, ra);
+                                       int level, int index, int planned) {
+  blocks.Analyse(lane, x + s.start, s.length, ra, nullptr, 0, plan_.At(planned));
   const int64_t size = blocks.Size(lane, s.length, ra);
   if (cfg_.bsLevel > 0) kept_.Keep(level, index, lane, blocks.Lane(lane), s.length, ra, blocks.SizedParams(lane));
   return size;
@@ -62,6 +66,16 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   solo_[1].Clear(g);
   ByteBuffer& a = block_[kLaneFirst];
   ByteBuffer& b = block_[kLaneSecond];
+  // The order searches of all three signals at every position, the
+  // difference's too (it is analysed unless a channel's block is tiny).
+  plan_.Clear();
+  ForEachBlock(cfg_, n, [&](int, int, BlockSpan s) {
+    plan_.Add(xa + s.start, s.length);
+    plan_.Add(xb + s.start, s.length);
+    plan_.Add(d + s.start, s.length);
+  });
+  blocks.PlanOrders(plan_);
+  int slot = 0;
   // At every block position the three candidates are sized, and the two
   // chosen for the joint coding noted. Without block switching these two are
   // written at once; with it every level's candidates are kept until the
@@ -69,12 +83,14 @@ void OrdinaryUnitEncoder::CodePair(const int32_t* xa, const int32_t* xb, const i
   // channels' own codings are also the independent alternative).
   ForEachBlock(cfg_, n, [&](int l, int i, BlockSpan s) {
     const bool ra = raFrame && i == 0;
-    const int64_t qa = Candidate(blocks, kLaneFirst, xa, s, ra, l, i);
-    const int64_t qb = Candidate(blocks, kLaneSecond, xb, s, ra, l, i);
+    const int at = slot;
+    slot += kLanes;
+    const int64_t qa = Candidate(blocks, kLaneFirst, xa, s, ra, l, i, at + kLaneFirst);
+    const int64_t qb = Candidate(blocks, kLaneSecond, xb, s, ra, l, i, at + kLaneSecond);
     DifferenceUse use = DifferenceUse::kNone;
     int64_t qd = 0;
     if (TryDifferenceBlock(qa, qb)) {
-      qd = Candidate(blocks, kLaneDifference, d, s, ra, l, i);
+      qd = Candidate(blocks, kLaneDifference, d, s, ra, l, i, at + kLaneDifference);
       // A constant difference too wide for the value field cannot be used.
       const BlockInfo& di = blocks.Lane(kLaneDifference);
       const bool fits = di.blockType != kBlockConstant || ConstValueFits(cfg_, di.constValue);

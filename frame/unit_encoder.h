@@ -8,6 +8,7 @@
 #include "frame/frame_config.h"
 #include "frame/frame_layout.h"
 #include "frame/level_store.h"
+#include "frame/order_plan.h"
 
 // Codes one unit of the ordinary layout, a single channel or a joint-stereo
 // pair, at every block-switching level and keeps what is smaller: per block
@@ -37,12 +38,15 @@ class OrdinaryUnitEncoder {
  private:
   // Analyses and sizes the block of lane at span s, kept as candidate
   // (level, index) with block switching; returns its size in bytes.
-  int64_t Candidate(BlockEncoder& blocks, int lane, const int32_t* x, BlockSpan s, bool ra, int level, int index);
+  // planned: slot of its order search in plan_.
+  int64_t Candidate(BlockEncoder& blocks, int lane, const int32_t* x, BlockSpan s, bool ra, int level, int index,
+                    int planned);
 
   FrameConfig cfg_;
   ByteBuffer block_[kLanes];
   LevelStore joint_;
   LevelStore solo_[2];
   CandidateStore kept_;
+  OrderPlan plan_;  // the order searches of all candidates, made before they are analysed
   uint8_t jointLanes_[kMaxBlockSwitchingLevel + 1][kMaxBlocksPerFrame][2] = {};  // the joint coding's two lanes
 };

@@ -22,6 +22,7 @@
 #include "core/fft.h"
 #include "core/fft_ref.h"
 #include "core/levinson.h"
+#include "core/order_search_lanes.h"
 #include "core/lpc_filter.h"
 #include "core/parcor.h"
 #include "core/predict_signals.h"
@@ -257,6 +258,86 @@ TEST_P(KernelVariant, RecursionIsTheBitsOfThePlainOne) {
         LevinsonDurbinRef(R.data(), K, lRef.data());
         ASSERT_TRUE(SameBits(l, lRef)) << "kind " << kind << ", order " << K;
       }
+}
+
+// Four order searches side by side give each block the bits of its search
+// alone (SelectOrderFromLags gives them too), and four fixed-order
+// recursions those of LevinsonDurbin: lanes of different kinds stop at different orders (a zero block at
+// once, lags that are no autocorrelation anywhere, noise and correlated
+// blocks at their limits), with different limits and lengths (odd ones too),
+// and batches of one to four.
+TEST_P(KernelVariant, SideBySideOrderSearchesAreTheBitsOfTheirOwn) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(19);
+  FftAutocorrelator fft;
+  ASSERT_TRUE(fft.Init(5000 + 1023));
+  OrderSearchLanesWork work;
+  const int limits[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 79, 99, 100, 159, 511, 1023, 1100};
+  enum Kind { kCorrelated, kNoise, kZero, kShort, kLags, kKinds };
+  std::uniform_real_distribution<double> unit(-0.5, 0.5);
+  for (int trial = 0; trial < 80; ++trial) {
+    const int32_t rate = trial % 3 == 0 ? 0 : trial % 3 == 1 ? 44100 : 96000;
+    const int count = 1 + trial % kOrderSearchLanes;
+    OrderSearchLane lanes[kOrderSearchLanes];
+    std::vector<double> R[kOrderSearchLanes], g[kOrderSearchLanes], w[kOrderSearchLanes];
+    int kinds[kOrderSearchLanes];
+    for (int b = 0; b < count; ++b) {
+      const int kind = kinds[b] = static_cast<int>(rng() % kKinds);
+      const int n = kind == kShort ? 1 + static_cast<int>(rng() % 40) : 600 + static_cast<int>(rng() % 4400);
+      const int K = trial < 8 ? 1023 : limits[rng() % (sizeof limits / sizeof limits[0])];
+      w[b] = Block(rng, n);
+      if (kind == kNoise)
+        for (double& v : w[b]) v = static_cast<double>(static_cast<int32_t>(rng() % 2001) - 1000);
+      if (kind == kZero) w[b].assign(n, 0.0);
+      R[b].assign(1024, 0.0);
+      g[b].assign(1023, -7.0);
+      OrderSearchAutocorrelation(w[b].data(), n, K, rate, R[b].data(), &fft);
+      if (kind == kLags) {
+        // A decaying sequence with noise: the recursion leaves [-1, 1] at some order.
+        const double rho = 0.5 + 0.49 * (unit(rng) + 0.5), noise = std::pow(10.0, -0.3 - 2.0 * (unit(rng) + 0.5));
+        for (int i = 1; i < 1024; ++i) R[b][i] = R[b][0] * (std::pow(rho, i) + noise * unit(rng));
+      }
+      lanes[b].n = n;
+      lanes[b].K = K;
+      lanes[b].R = R[b].data();
+      lanes[b].g = g[b].data();
+    }
+    SelectOrders(lanes, count, rate, work);
+    // The fixed-order recursion of the same lanes.
+    OrderSearchLane fixed[kOrderSearchLanes];
+    std::vector<double> l[kOrderSearchLanes];
+    for (int b = 0; b < count; ++b) {
+      fixed[b] = lanes[b];
+      l[b].assign(1100, -7.0);
+      fixed[b].g = l[b].data();
+    }
+    LevinsonDurbins(fixed, count, work);
+    for (int b = 0; b < count; ++b) {
+      std::vector<double> lRef(1100, -7.0);
+      LevinsonDurbinRef(R[b].data(), lanes[b].K, lRef.data());
+      ASSERT_EQ(fixed[b].order, lanes[b].K) << "trial " << trial << ", lane " << b;
+      ASSERT_TRUE(SameBits(l[b], lRef)) << "Levinson-Durbin, trial " << trial << ", lane " << b << ", K " << lanes[b].K;
+    }
+    for (int b = 0; b < count; ++b) {
+      const int n = lanes[b].n, K = lanes[b].K;
+      std::vector<double> Rref(1024, 0.0), gRef(1023, -7.0);
+      const int order = kinds[b] == kLags ? SelectOrderFromLagsRef(R[b].data(), n, K, rate, gRef.data())
+                                          : SelectOrderRef(w[b].data(), n, K, rate, Rref.data(), &fft, gRef.data());
+      const auto where = [&] {
+        return "trial " + std::to_string(trial) + ", lane " + std::to_string(b) + ", n " + std::to_string(n) +
+               ", K " + std::to_string(K);
+      };
+      ASSERT_EQ(lanes[b].order, order) << where();
+      ASSERT_TRUE(SameBits(g[b], gRef)) << where();
+      // The single search from the same lags.
+      std::vector<double> gOne(1023, -7.0);
+      ASSERT_EQ(SelectOrderFromLags(R[b].data(), n, K, rate, gOne.data()), order) << "alone, " << where();
+      ASSERT_TRUE(SameBits(gOne, gRef)) << "alone, " << where();
+      if (kinds[b] != kLags) {
+        ASSERT_TRUE(SameBits(R[b], Rref)) << where();
+      }
+    }
+  }
 }
 
 TEST_P(KernelVariant, FftAutocorrelationIsTheBitsOfThePlainOne) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/autocorrelation.h"
@@ -58,6 +61,44 @@ TEST(PredictOrderSearch, ParametersByRate) {
   EXPECT_TRUE(OrderSearchUsesFft(0, 1023));
   EXPECT_FALSE(OrderSearchUsesFft(44100, 99));
   EXPECT_FALSE(OrderSearchUsesFft(48001, 500));
+}
+
+// The bound that spares the logarithm: never "not below" for a cost that is
+// below (energies near 1, at every exponent, in every mantissa bucket, and
+// the special values), and "not below" for every best a little under the
+// cost: within a bucket log2 varies by at most log2(1 + 1/256), n/2 of that
+// is under 0.003 n bits, and the margin is one bit and 1e-9 of the cost.
+TEST(PredictOrderSearch, CostBoundNeverHidesALowerCost) {
+  std::mt19937_64 rng(9);
+  std::vector<double> energies = {0.0, -1.0, 0.5, 1.0, std::nextafter(1.0, 2.0), 1.0 + 1e-12, 2.0, 3.0,
+                                  std::nextafter(2.0, 1.0), 1e300, std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), std::nan(""),
+                                  std::numeric_limits<double>::denorm_min()};
+  for (int i = 0; i < 20000; ++i) {
+    const double mantissa = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+    energies.push_back(std::ldexp(mantissa, static_cast<int>(rng() % 1100) - 60));
+  }
+  for (const double e : energies)
+    for (const int n : {1, 2, 63, 640, 4096, 20480, 65535})
+      for (const double coefBits : {0.0, 3.4, 0.1 * 54 * 1023}) {
+        const int32_t cost = OrderSearchCost(n, e, coefBits);
+        const int64_t tight = -static_cast<int64_t>(std::ceil(2.0 + 0.003 * n + 1e-9 * cost));
+        for (const int64_t d : {tight, int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{2}, int64_t{100000}}) {
+          const int64_t best = static_cast<int64_t>(cost) + d;
+          if (best < 0 || best > INT32_MAX) continue;
+          const bool may = OrderSearchCostMayBeBelow(n, e, coefBits, static_cast<int32_t>(best));
+          const auto where = [&] {
+            return "e " + std::to_string(e) + ", n " + std::to_string(n) + ", bits " + std::to_string(coefBits) +
+                   ", best " + std::to_string(best);
+          };
+          if (cost < best) {
+            ASSERT_TRUE(may) << where();
+          }
+          if (d == tight && e > 1.0 && std::isfinite(e) && cost < INT32_MAX) {
+            ASSERT_FALSE(may) << where();
+          }
+        }
+      }
 }
 
 int SearchOrder(const std::vector<int32_t>& x, int K, int32_t rate, FftAutocorrelator* fft) {
