@@ -33,6 +33,7 @@ bool DecodingWindow::Start(const FrameConfig& cfg, const DecodedStream& stream, 
   group_ = staged ? stagedGroup : 1;
   sets_ = staged ? stagedSets : 0;
   parsed_ = rebuilt_ = 0;
+  starved_ = false;
   for (bool& p : posted_) p = false;
   // The stages share one decoder and file.
   const int decoders = staged ? 1 : threads;
@@ -114,7 +115,7 @@ void DecodingWindow::Parse(const StreamSegment& segment) {
   const bool placed = SeekAudioFile(w.file, segment.start, 0) == 0;
   w.in.Attach(w.file);
   w.in.ClearEnd();
-  bool pending = false;
+  bool pending = false, predictors = true;
   const int64_t last = segment.firstFrame + segment.frames - 1;
   for (int64_t f = segment.firstFrame; f <= last; ++f) {
     {
@@ -124,10 +125,14 @@ void DecodingWindow::Parse(const StreamSegment& segment) {
       std::unique_lock<std::mutex> lock(m_);
       Await(lock, &pending, [&] { return stopping_ || f < rebuilt_ + sets_ - 1; });
       if (stopping_) return;
+      // While the rebuilding workers wait for frames, they make the
+      // predictors themselves.
+      predictors = !starved_;
+      starved_ = false;
     }
     int rc = 1;
     try {
-      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), f);
+      if (placed) rc = w.coder.ParseFrame(w.in, Length(f), RaFrame(f), f, predictors);
     } catch (const std::bad_alloc&) {
       rc = kParseMemory;
     }
@@ -154,6 +159,7 @@ void DecodingWindow::Rebuild(const StreamSegment& segment, int share) {
     int rc;
     {
       std::unique_lock<std::mutex> lock(m_);
+      if (parsed_ <= f) starved_ = true;
       Await(lock, &pending, [&] { return stopping_ || parsed_ > f; });
       if (stopping_) return;
       rc = parseResult_[f % sets_];

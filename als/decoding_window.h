@@ -138,6 +138,9 @@ class DecodingWindow {
   int parseResult_[FrameDecoder::kMaxStagedSets] = {};
   std::atomic<int> sharesLeft_[FrameDecoder::kMaxStagedSets] = {};
   bool posted_[FrameDecoder::kMaxStagedSets] = {};
+  // A rebuilding worker waited for a frame to be parsed since the parser
+  // last looked.
+  bool starved_ = false;
   ShareGate gate_;
   std::vector<std::vector<const int32_t*>> packPtrs_;  // per share
   std::mutex m_;

@@ -60,8 +60,9 @@ struct FrameDecoder::State {
   int lanesUsed = 0;
   RebuildPlan plan;
   // Staged decoding: every lane's predictor coefficients (maxOrder each),
-  // made by the parsing thread.
+  // made by the parsing thread when the frame's parse is asked to.
   std::vector<int32_t> lanePredictors;
+  bool predictors = true;
   // Each rebuilding worker's steps done and scratch arrays.
   struct Rebuilder {
     int64_t done = 0;
@@ -101,7 +102,7 @@ struct FrameDecoder::State {
     RebuildStep step;
     const BlockInfo& info = blocks.Lane(lane);
     const bool normal = info.blockType == kBlockNormal;
-    if (normal && !ra && info.optOrder > 0) {
+    if (predictors && normal && !ra && info.optOrder > 0) {
       int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
       ParcorToLpc(info.parcor.data(), info.optOrder, cof);
       step.lpc = cof;
@@ -414,9 +415,10 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
 
 int FrameDecoder::RebuildWorkers(const FrameConfig& config) { return std::max(config.channels, 1); }
 
-int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame) {
+int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame, bool predictors) {
   if (!s_ || !s_->staged) return kDamaged;
   State& s = *s_;
+  s.predictors = predictors;
   s.parsing = static_cast<int>(frame % s.setCount);
   s.lanesUsed = 0;
   s.plan.BeginFrame(s.parsing);

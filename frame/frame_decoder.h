@@ -72,7 +72,10 @@ class FrameDecoder {
   // Workers a stream's rebuilding can be shared out to: one per coded channel.
   static int RebuildWorkers(const FrameConfig& config);
   int RebuildWorkerCount() const;
-  int ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame);
+  // `predictors`: the parse also turns each block's parcor values into its
+  // predictor, else its rebuilding does (the same coefficients either way),
+  // so that the caller can move that work to whichever side waits.
+  int ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame, bool predictors = true);
   bool RebuildShare(int64_t frame, int worker, RebuildGate& gate);
   // The samples of coded channel c of `frame`, after all its shares.
   const int32_t* StagedData(int64_t frame, int c) const;

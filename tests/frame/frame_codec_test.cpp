@@ -88,9 +88,10 @@ class YieldGate : public RebuildGate {
 };
 
 // Staged decoding with the rebuilding shared out to 1 .. channels + 1
-// workers on threads of their own gives the samples: frames are parsed a
-// batch at a time (as many as may be in flight), then each worker rebuilds
-// its shares of the batch in order while the others run theirs.
+// workers on threads of their own gives the samples, the predictors made by
+// the parse or by the rebuilding: frames are parsed a batch at a time (as
+// many as may be in flight), then each worker rebuilds its shares of the
+// batch in order while the others run theirs.
 void SharedRebuildGivesTheSamples(const Setup& t) {
   const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
   constexpr int kSets = 5;
@@ -111,7 +112,10 @@ void SharedRebuildGivesTheSamples(const Setup& t) {
       const int64_t end = std::min<int64_t>(frames, first + kSets - 1);
       for (int64_t f = first; f < end; ++f) {
         const bool ra = t.raDistance && f % t.raDistance == 0;
-        ASSERT_EQ(dec.ParseFrame(file.Window(), jobs[static_cast<size_t>(f)].n, ra, f), 0) << t.name << " " << f;
+        // Every other frame's predictors made by its rebuilding.
+        const bool predictors = (f + workers) % 2 == 0;
+        ASSERT_EQ(dec.ParseFrame(file.Window(), jobs[static_cast<size_t>(f)].n, ra, f, predictors), 0)
+            << t.name << " " << f;
       }
       std::vector<std::thread> threads;
       for (int w = 0; w < shares; ++w)
