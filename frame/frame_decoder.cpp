@@ -360,7 +360,7 @@ bool FrameDecoder::Init(const FrameConfig& config, int stagedSets, int rebuilder
     if (staged) {
       s->lanesPerSet = static_cast<int>(StagedLanes(config));
       lanes = s->setCount * s->lanesPerSet;
-      const int workers = std::max(1, std::min(rebuilders, RebuildWorkers(config)));
+      const int workers = std::max(1, std::min(rebuilders, config.channels));
       // A block and a combination of its pair for each lane at most, and the
       // copy of every signal's history.
       s->plan.Allocate(s->setCount, workers, config.channels + pairs, config.channels,
@@ -413,7 +413,17 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   return kDecoded;
 }
 
-int FrameDecoder::RebuildWorkers(const FrameConfig& config) { return std::max(config.channels, 1); }
+namespace {
+// Sharing a frame's rebuilding out costs each worker a few wake-ups and
+// waits a frame: worth it where its synthesis takes far longer, from about
+// this many samples times prediction order a frame.
+constexpr int64_t kShareWork = int64_t(1) << 20;
+}  // namespace
+
+int FrameDecoder::RebuildWorkers(const FrameConfig& config) {
+  if (int64_t(config.frameLength) * config.maxOrder < kShareWork) return 1;
+  return std::max(config.channels, 1);
+}
 
 int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame, bool predictors) {
   if (!s_ || !s_->staged) return kDamaged;

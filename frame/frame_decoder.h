@@ -25,7 +25,7 @@ class FrameDecoder {
   // Allocates every buffer for the run; false when memory cannot be had.
   // `stagedSets` above 0: that many sets for ParseFrame and RebuildShare
   // instead of DecodeFrame (only where CanStage allows it), rebuilt by
-  // `rebuilders` workers (at most RebuildWorkers).
+  // `rebuilders` workers (at most one per coded channel).
   bool Init(const FrameConfig& config, int stagedSets = 0, int rebuilders = 1);
 
   // Reads the channel data of one frame of n samples from `in` (positioned
@@ -69,7 +69,9 @@ class FrameDecoder {
   // cannot be staged.
   static constexpr int kMaxStagedSets = 32;
   static bool CanStage(const FrameConfig& config, int sets);
-  // Workers a stream's rebuilding can be shared out to: one per coded channel.
+  // Workers a stream's rebuilding is worth sharing out to: one per coded
+  // channel where the frames' synthesis is long (long frames, high orders),
+  // else one.
   static int RebuildWorkers(const FrameConfig& config);
   int RebuildWorkerCount() const;
   // `predictors`: the parse also turns each block's parcor values into its
