@@ -361,10 +361,12 @@ bool FrameDecoder::Init(const FrameConfig& config, int stagedSets, int rebuilder
       s->lanesPerSet = static_cast<int>(StagedLanes(config));
       lanes = s->setCount * s->lanesPerSet;
       const int workers = std::max(1, std::min(rebuilders, config.channels));
-      // A block and a combination of its pair for each lane at most, and the
-      // copy of every signal's history.
+      // Room for a worker's usual share: for each of its coded channels the
+      // blocks, a combination of its pair for each, and the copies of the
+      // pair's histories (a list grows when a frame gives one worker more).
+      const int64_t perWorker = (config.channels + workers - 1) / workers;
       s->plan.Allocate(s->setCount, workers, config.channels + pairs, config.channels,
-                       static_cast<size_t>(2 * s->lanesPerSet + config.channels + pairs));
+                       static_cast<size_t>(perWorker * (2 * kMaxBlocksPerFrame + 4)));
       s->rebuilders.resize(static_cast<size_t>(workers));
       for (State::Rebuilder& r : s->rebuilders) {
         r.cof.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
