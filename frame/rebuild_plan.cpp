@@ -81,15 +81,17 @@ void RebuildPlan::EndFrame(ChannelBuffers& cur, ChannelBuffers& next, int n) {
     if (!pending_[u].empty()) Flush(static_cast<int>(u), pending_[u].front().endWorker);
   const int history = cur.History();
   if (history > 0) {
-    // Each signal's history is copied by the worker that wrote it last.
+    // Each signal's history is copied by the worker that wrote it last; one
+    // that no step has written yet holds zeros in every set.
     for (int r = 0; r < cur.Rows(); ++r) {
+      const int writer = uses_[static_cast<size_t>(r)].writer;
+      if (writer < 0) continue;
       RebuildStep step;
       step.kind = RebuildStep::kCopy;
       step.a = cur.Row(r) + n - history;
       step.x = next.Row(r) - history;
       step.n = history;
-      const int writer = uses_[static_cast<size_t>(r)].writer;
-      Add(writer >= 0 ? writer : 0, &r, 1, r, false, step);
+      Add(writer, &r, 1, r, false, step);
     }
   }
   // The next frame's blocks rewrite the history in the next set only, which
