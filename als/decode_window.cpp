@@ -1,6 +1,8 @@
 // The decoder's frame loop on worker threads: random-access units whose
 // sizes the stream states are decoded in parallel, each by a worker from its
-// own position in the file; a stream without them is decoded on one worker.
+// own position in the file; a stream without them is parsed on one worker
+// and rebuilt on others, which share out its channels (or decoded on one
+// worker where it cannot be staged).
 // This thread hands out the units, checks their sizes as the loop on one
 // thread does, and writes the frames in order, forming the CRC over them.
 #include <algorithm>
@@ -48,13 +50,16 @@ void AlsDecoder::StartWindow() {
   if (UnitsApart()) {
     plan = PlanThreads(threads_, units_, h_.randomAccess, TaskOrder::kOneAhead, frameBytes);
   } else {
-    // One decoder for the stream: in two stages on two workers where the
-    // stream allows it, handing short frames over in groups, else on one.
+    // One decoder for the stream: in stages where the stream allows it (a
+    // parsing worker, and rebuilding workers sharing out its channels; the
+    // window takes the count from threads_), handing short frames over in
+    // groups, else on one worker.
     const int64_t frameSamples = std::max<int64_t>(1, int64_t(h_.channels) * h_.frameLength);
     group = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(kMaxStageGroup, kStageGroupSamples / frameSamples)));
-    sets = std::max(4, 2 * group);
+    // Two groups in flight, and the set whose history the newest writes.
+    sets = std::min(FrameDecoder::kMaxStagedSets, std::max(4, 2 * group + 1));
     if (threads_ < 2 || !FrameDecoder::CanStage(cfg, sets)) group = sets = 0;
-    plan.threads = group > 0 ? 2 : 1;
+    plan.threads = group > 0 ? threads_ : 1;
     plan.slots = static_cast<int>(
         std::max<int64_t>(2, std::min(std::max<int64_t>(kStreamSlots, 2 * group), kWindowBytes / frameBytes)));
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "als/codec_failure.h"
+#include "als/share_gate.h"
 #include "als/worker_pool.h"
 #include "float/float_section.h"
 #include "frame/frame_config.h"
@@ -51,10 +53,11 @@ struct DecodedFrame {
 // thread that owns the window empties in frame order. A worker that gets
 // ahead of the ring waits, so at most Slots() frames are held at once.
 //
-// Staged: the one segment (a stream without units apart) is decoded by two
-// workers sharing one FrameDecoder, one parsing frames ahead while the other
-// rebuilds and packs the frames before (FrameDecoder::ParseFrame,
-// RebuildFrame).
+// Staged: the one segment (a stream without units apart) is decoded by
+// workers sharing one FrameDecoder, one parsing frames ahead while the others
+// rebuild the frames before, each its share of the channels
+// (FrameDecoder::ParseFrame, RebuildShare); the last to finish its share of
+// a frame packs it.
 class DecodingWindow {
  public:
   DecodingWindow();
@@ -63,10 +66,11 @@ class DecodingWindow {
   DecodingWindow& operator=(const DecodingWindow&) = delete;
 
   // Workers for the stream in the file at `path`: up to `threads`, `slots`
-  // frames in flight; `stagedGroup` above 0: the two stages of one decoder
-  // instead (for segments whose end is not known), handing frames over in
-  // groups of that many, with `stagedSets` sets (FrameDecoder::CanStage must
-  // allow them). False when memory, the file or no thread can be had.
+  // frames in flight; `stagedGroup` above 0: the stages of one decoder
+  // instead (for segments whose end is not known), a parsing worker and up to
+  // `threads` - 1 rebuilding ones, handing frames over in groups of that
+  // many, with `stagedSets` sets (FrameDecoder::CanStage must allow them).
+  // False when memory, the file or no thread can be had.
   bool Start(const FrameConfig& cfg, const DecodedStream& stream, const std::string& path, int threads, int slots,
              int stagedGroup = 0, int stagedSets = 0);
   int Slots() const { return static_cast<int>(slots_.size()); }
@@ -91,9 +95,13 @@ class DecodingWindow {
 
   Slot& At(int64_t frame) { return slots_[static_cast<size_t>(frame % static_cast<int64_t>(slots_.size()))]; }
   void Decode(const StreamSegment& segment, int worker);
-  // The staged segment's two workers.
+  // The staged segment's workers: the parser and rebuilding worker `share`.
   void Parse(const StreamSegment& segment);
-  void Rebuild(const StreamSegment& segment);
+  void Rebuild(const StreamSegment& segment, int share);
+  // The last share of frame f is done (or its parse failed with rc): packs
+  // the frame into its slot (through the share's pointers). False when the
+  // window stops or the frame failed.
+  bool Post(int64_t f, int rc, int share, bool last, bool* pending);
   // Frame f's samples length, and whether it is a random-access frame.
   int Length(int64_t f) const { return f == stream_.frames - 1 ? stream_.lastLength : stream_.frameLength; }
   bool RaFrame(int64_t f) const { return stream_.raDistance > 0 && f % stream_.raDistance == 0; }
@@ -101,7 +109,7 @@ class DecodingWindow {
   static void NoteResult(DecodedFrame& out, int rc, const FrameDecoder& coder);
   // Packs coded channel c's samples (data(c)) into the frame's PCM bytes.
   template <typename Data>
-  void Pack(DecodedFrame& out, Worker& w, int n, Data data);
+  void Pack(DecodedFrame& out, std::vector<const int32_t*>& ptrs, int n, Data data);
   // Waits until `frame` may take its slot; false when the window stops. With
   // the lock held: `pending` (if given) says that the caller has news it has
   // not told yet, which it tells before waiting.
@@ -118,14 +126,23 @@ class DecodingWindow {
   int64_t released_ = 0;  // frames before this one have left the window
   bool stopping_ = false;
   // Staged: frames parsed (the parse of frame f leaves its result at
-  // f % kStagedSets), and frames rebuilt and packed (their sets free for the
-  // parser again).
+  // f % kStagedSets, and the count of its shares not done yet), and the
+  // frames before rebuilt_ rebuilt and packed (their sets free for the parser
+  // again; posted_ marks those after it packed already).
   bool staged_ = false;
   int group_ = 1;
   int sets_ = 0;
+  int shares_ = 0;
   int64_t parsed_ = 0;
   int64_t rebuilt_ = 0;
   int parseResult_[FrameDecoder::kMaxStagedSets] = {};
+  std::atomic<int> sharesLeft_[FrameDecoder::kMaxStagedSets] = {};
+  bool posted_[FrameDecoder::kMaxStagedSets] = {};
+  // A rebuilding worker waited for a frame to be parsed since the parser
+  // last looked.
+  bool starved_ = false;
+  ShareGate gate_;
+  std::vector<std::vector<const int32_t*>> packPtrs_;  // per share
   std::mutex m_;
   std::condition_variable changed_;
   WorkerPool pool_;

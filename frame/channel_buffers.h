@@ -28,13 +28,11 @@ class ChannelBuffers {
     for (int32_t* p = data_.data(); p < data_.data() + data_.size(); p += stride_)
       std::copy(p + n, p + n + history_, p);
   }
-  // The same history, moved in front of `next` (buffers of the same shape)
-  // instead: the next frame goes there while this one is still read.
-  void KeepHistoryIn(ChannelBuffers& next, int n) const {
-    if (!history_) return;
-    for (size_t at = 0; at < data_.size(); at += stride_)
-      std::copy(data_.data() + at + n, data_.data() + at + n + history_, next.data_.data() + at);
-  }
+  // The rows: channel c is row c, the difference of pair p row channels + p.
+  int Rows() const { return stride_ ? static_cast<int>(data_.size() / stride_) : 0; }
+  int32_t* Row(int r) { return Channel(r); }
+  const int32_t* Row(int r) const { return Channel(r); }
+  int History() const { return static_cast<int>(history_); }
 
  private:
   std::vector<int32_t> data_;

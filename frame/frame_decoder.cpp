@@ -7,8 +7,11 @@
 #include "core/parcor.h"
 #include "float/float_coder.h"
 #include "frame/block_decoder.h"
+#include "frame/block_reconstruct.h"
 #include "frame/channel_buffers.h"
 #include "frame/frame_layout.h"
+#include "frame/rebuild_gate.h"
+#include "frame/rebuild_plan.h"
 #include "io/byte_order.h"
 #include "io/input_window.h"
 #include "tools/mcc_reconstruct.h"
@@ -38,19 +41,6 @@ RlsLmsBlockKind KindOf(const BlockInfo& info) {
 // (each parsed block keeps its own until it is rebuilt).
 constexpr int64_t kStagedFieldBytes = int64_t(16) << 20;
 
-// The steps that turn a staged set's residuals into samples, in parse order.
-struct RebuildStep {
-  // A block (lane) at x, or a combination fn(a, b, out, n) of a pair's signals.
-  int lane = -1;
-  int32_t* x = nullptr;
-  bool ra = false;
-  const int32_t* lpc = nullptr;  // the block's predictor, made while parsing
-  void (*fn)(const int32_t*, const int32_t*, int32_t*, int) = nullptr;
-  const int32_t* a = nullptr;
-  const int32_t* b = nullptr;
-  int n = 0;
-};
-
 }  // namespace
 
 struct FrameDecoder::State {
@@ -63,14 +53,22 @@ struct FrameDecoder::State {
   ChannelBuffers& buffers() { return sets[parsing]; }
   BlockDecoder blocks;
   // Staged decoding: every block of a set has a lane of its own (set s from
-  // s * lanesPerSet), and the set's rebuild steps wait in `steps`.
+  // s * lanesPerSet), and the plan holds the set's rebuild steps for each
+  // rebuilding worker (coded channel c's lanes go to worker c % workers).
   bool staged = false;
   int lanesPerSet = 0;
   int lanesUsed = 0;
-  std::vector<RebuildStep> steps[kMaxStagedSets];
+  RebuildPlan plan;
   // Staged decoding: every lane's predictor coefficients (maxOrder each),
-  // made by the parsing thread, which has the time to spare.
+  // made by the parsing thread when the frame's parse is asked to.
   std::vector<int32_t> lanePredictors;
+  bool predictors = true;
+  // Each rebuilding worker's steps done and scratch arrays.
+  struct Rebuilder {
+    int64_t done = 0;
+    std::vector<int32_t> cof, saved;
+  };
+  std::vector<Rebuilder> rebuilders;
   // Float streams: the float state carried from frame to frame, and the
   // frame's float samples, channel c at c * wordStride.
   FloatCoder floats;
@@ -89,29 +87,49 @@ struct FrameDecoder::State {
   // The lane for the next block: `lane` itself, or in staged decoding a
   // fresh one of the set.
   int NextLane(int lane) { return staged ? parsing * lanesPerSet + lanesUsed++ : lane; }
-  // The block of `lane` becomes samples at x, now or when the set is rebuilt.
-  void Rebuild(int lane, int32_t* x, int n, bool ra) {
+  // Staged decoding: the worker of coded channel c's lanes, and the signal
+  // (row of the channel buffers) of pair p's difference.
+  int WorkerOf(int c) const { return c % plan.Workers(); }
+  int DiffSignal(int c) const { return cfg.channels + c / 2; }
+  // The block of `lane` becomes samples at x (signal `signal` of the unit at
+  // channel `unit`, in coded channel `slot`'s lane), now or when the set is
+  // rebuilt.
+  void Rebuild(int lane, int32_t* x, int n, bool ra, int unit, int slot, int signal) {
     if (!staged) {
       blocks.Reconstruct(lane, x, n, ra);
       return;
     }
-    const int32_t* lpc = nullptr;
+    RebuildStep step;
     const BlockInfo& info = blocks.Lane(lane);
-    if (info.blockType == kBlockNormal && !ra && info.optOrder > 0) {
+    const bool normal = info.blockType == kBlockNormal;
+    if (predictors && normal && !ra && info.optOrder > 0) {
       int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
       ParcorToLpc(info.parcor.data(), info.optOrder, cof);
-      lpc = cof;
+      step.lpc = cof;
     }
-    steps[parsing].push_back(RebuildStep{lane, x, ra, lpc, nullptr, nullptr, nullptr, n});
+    step.kind = RebuildStep::kBlock;
+    step.lane = lane;
+    step.x = x;
+    step.ra = ra;
+    step.n = n;
+    plan.Block(WorkerOf(slot), unit, signal, normal && info.shift > 0 && !ra && info.optOrder > 0, step);
   }
-  // out = fn(a, b) over n samples of a pair, now or in its turn.
+  // out = fn(a, b) over n samples of the pair at channel `unit` (signals sa,
+  // sb, sout), now or in its turn.
   void Combine(void (*fn)(const int32_t*, const int32_t*, int32_t*, int), const int32_t* a, const int32_t* b,
-               int32_t* out, int n) {
+               int32_t* out, int n, int unit, int sa, int sb, int sout) {
     if (!staged) {
       fn(a, b, out, n);
       return;
     }
-    steps[parsing].push_back(RebuildStep{-1, out, false, nullptr, fn, a, b, n});
+    RebuildStep step;
+    step.kind = RebuildStep::kCombine;
+    step.fn = fn;
+    step.a = a;
+    step.b = b;
+    step.x = out;
+    step.n = n;
+    plan.Combine(unit, sa, sb, sout, WorkerOf(unit + 1), step);
   }
 
   // False when the stream ends inside the field.
@@ -130,7 +148,7 @@ struct FrameDecoder::State {
   // own bytes, or kFloatSectionFailed.
   int DecodeFloat(InputWindow& in, int n, bool ra);
   DecodeStatus DecodeOrdinary(InputWindow& in, int n, bool ra);
-  DecodeStatus DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra);
+  DecodeStatus DecodeChannel(InputWindow& in, int unit, int c, uint32_t bs, int n, bool ra);
   DecodeStatus DecodeJointPair(InputWindow& in, int c, uint32_t bs, int n, bool ra);
   DecodeStatus DecodeMultiChannel(InputWindow& in, int n, bool ra);
   DecodeStatus DecodePosition(InputWindow& in, int start, int n, bool ra);
@@ -177,14 +195,14 @@ DecodeStatus FrameDecoder::State::DecodeRlsLms(InputWindow& in, int n, bool ra) 
 }
 
 // A channel's blocks in time order, as its bs_info cuts the frame.
-DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int c, uint32_t bs, int n, bool ra) {
+DecodeStatus FrameDecoder::State::DecodeChannel(InputWindow& in, int unit, int c, uint32_t bs, int n, bool ra) {
   int lengths[kMaxBlocksPerFrame];
   const int count = BlockLengthsFromBsInfo(bs & ~kBsIndependent, cfg.frameLength, n, lengths);
   int32_t* x = buffers().Channel(c);
   for (int b = 0; b < count; ++b) {
     const int lane = NextLane(kLaneFirst);
     if (const DecodeStatus st = blocks.Parse(lane, in, x, lengths[b], ra && b == 0)) return st;
-    Rebuild(lane, x, lengths[b], ra && b == 0);
+    Rebuild(lane, x, lengths[b], ra && b == 0, unit, c, c);
     x += lengths[b];
   }
   return kDecoded;
@@ -210,14 +228,15 @@ DecodeStatus FrameDecoder::State::DecodeJointPair(InputWindow& in, int c, uint32
     int32_t* second = secondIsDiff ? d : xb;
     const int laneSecond = NextLane(kLaneSecond);
     if (const DecodeStatus st = blocks.Parse(laneSecond, in, second, len, ra)) return st;
-    Rebuild(laneFirst, first, len, ra);
-    Rebuild(laneSecond, second, len, ra);
+    const int sd = DiffSignal(c);
+    Rebuild(laneFirst, first, len, ra, c, c, firstIsDiff ? sd : c);
+    Rebuild(laneSecond, second, len, ra, c, c + 1, secondIsDiff ? sd : c + 1);
     if (firstIsDiff)
-      Combine(Difference, d, xb, xa, len);  // xa = xb - d
+      Combine(Difference, d, xb, xa, len, c, sd, c + 1, c);  // xa = xb - d
     else if (secondIsDiff)
-      Combine(Sum, d, xa, xb, len);
+      Combine(Sum, d, xa, xb, len, c, sd, c, c + 1);
     else
-      Combine(Difference, xa, xb, d, len);
+      Combine(Difference, xa, xb, d, len, c, c, c + 1, sd);
     xa += len;
     xb += len;
     d += len;
@@ -233,14 +252,15 @@ DecodeStatus FrameDecoder::State::DecodeOrdinary(InputWindow& in, int n, bool ra
     if (u.pair && !(bs & kBsIndependent)) {
       if (const DecodeStatus st = DecodeJointPair(in, c, bs, n, ra)) return st;
     } else {
-      if (const DecodeStatus st = DecodeChannel(in, c, bs, n, ra)) return st;
+      if (const DecodeStatus st = DecodeChannel(in, c, c, bs, n, ra)) return st;
       if (u.pair) {
         // Coded independently: the second channel has a bs_info of its own,
         // and the difference signal is formed for its history.
         uint32_t bs2 = 0;
         if (UnitHasBsInfo(cfg, FrameLayout::kOrdinary) && !ReadBsInfo(in, bs2)) return kDamaged;
-        if (const DecodeStatus st = DecodeChannel(in, c + 1, bs2, n, ra)) return st;
-        Combine(Difference, buffers().Channel(c), buffers().Channel(c + 1), buffers().Diff(c / 2), n);
+        if (const DecodeStatus st = DecodeChannel(in, c, c + 1, bs2, n, ra)) return st;
+        Combine(Difference, buffers().Channel(c), buffers().Channel(c + 1), buffers().Diff(c / 2), n, c, c, c + 1,
+                DiffSignal(c));
       }
     }
     c += u.count;
@@ -324,7 +344,7 @@ bool FrameDecoder::CanStage(const FrameConfig& config, int sets) {
   return sets * StagedLanes(config) * fieldBytes <= kStagedFieldBytes;
 }
 
-bool FrameDecoder::Init(const FrameConfig& config, int stagedSets) {
+bool FrameDecoder::Init(const FrameConfig& config, int stagedSets, int rebuilders) {
   const bool staged = stagedSets > 0;
   if (staged && !CanStage(config, stagedSets)) return false;
   try {
@@ -333,15 +353,25 @@ bool FrameDecoder::Init(const FrameConfig& config, int stagedSets) {
     s->staged = staged;
     s->setCount = staged ? stagedSets : 1;
     const size_t len = static_cast<size_t>(std::max(config.bufferLength, 1));
+    const int pairs = config.jointStereo ? config.channels / 2 : 0;
     for (int set = 0; set < s->setCount; ++set)
-      s->sets[set].Allocate(config.channels, config.jointStereo ? config.channels / 2 : 0, config.maxOrder,
-                            static_cast<int>(len));
+      s->sets[set].Allocate(config.channels, pairs, config.maxOrder, static_cast<int>(len));
     int lanes = MaxUnitChannels(config);
     if (staged) {
       s->lanesPerSet = static_cast<int>(StagedLanes(config));
       lanes = s->setCount * s->lanesPerSet;
-      // A block and a combination of its pair for each lane at most.
-      for (std::vector<RebuildStep>& v : s->steps) v.reserve(static_cast<size_t>(2 * s->lanesPerSet));
+      const int workers = std::max(1, std::min(rebuilders, config.channels));
+      // Room for a worker's usual share: for each of its coded channels the
+      // blocks, a combination of its pair for each, and the copies of the
+      // pair's histories (a list grows when a frame gives one worker more).
+      const int64_t perWorker = (config.channels + workers - 1) / workers;
+      s->plan.Allocate(s->setCount, workers, config.channels + pairs, config.channels,
+                       static_cast<size_t>(perWorker * (2 * kMaxBlocksPerFrame + 4)));
+      s->rebuilders.resize(static_cast<size_t>(workers));
+      for (State::Rebuilder& r : s->rebuilders) {
+        r.cof.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
+        r.saved.assign(static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
+      }
       s->lanePredictors.assign(static_cast<size_t>(lanes) * static_cast<size_t>(std::max(config.maxOrder, 1)), 0);
     }
     if (!s->blocks.Init(config, lanes)) return false;
@@ -385,31 +415,57 @@ int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   return kDecoded;
 }
 
-int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame) {
+namespace {
+// Sharing a frame's rebuilding out costs each worker a few wake-ups and
+// waits a frame: worth it where its synthesis takes far longer, from about
+// this many samples times prediction order a frame.
+constexpr int64_t kShareWork = int64_t(1) << 20;
+}  // namespace
+
+int FrameDecoder::RebuildWorkers(const FrameConfig& config) {
+  if (int64_t(config.frameLength) * config.maxOrder < kShareWork) return 1;
+  return std::max(config.channels, 1);
+}
+
+int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame, bool predictors) {
   if (!s_ || !s_->staged) return kDamaged;
   State& s = *s_;
+  s.predictors = predictors;
   s.parsing = static_cast<int>(frame % s.setCount);
   s.lanesUsed = 0;
-  s.steps[s.parsing].clear();
+  s.plan.BeginFrame(s.parsing);
   uint8_t jsSwitch = 0;
   if (HasJsSwitch(s.cfg)) {
     if (!in.Ensure(1)) return kDamaged;
     jsSwitch = in.Data()[0];
     in.Consume(1);
   }
-  return s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame);
+  if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
+  s.plan.EndFrame(s.sets[s.parsing], s.sets[(s.parsing + 1) % s.setCount], n);
+  return kDecoded;
 }
 
-void FrameDecoder::RebuildFrame(int n, int64_t frame) {
+int FrameDecoder::RebuildWorkerCount() const { return s_ && s_->staged ? s_->plan.Workers() : 0; }
+
+bool FrameDecoder::RebuildShare(int64_t frame, int worker, RebuildGate& gate) {
   State& s = *s_;
-  const int set = static_cast<int>(frame % s.setCount);
-  for (const RebuildStep& step : s.steps[set]) {
-    if (step.fn)
-      step.fn(step.a, step.b, step.x, step.n);
-    else
-      s.blocks.Reconstruct(step.lane, step.x, step.n, step.ra, step.lpc);
+  State::Rebuilder& r = s.rebuilders[static_cast<size_t>(worker)];
+  for (const RebuildStep& step : s.plan.Steps(static_cast<int>(frame % s.setCount), worker)) {
+    if (step.worker >= 0 && !gate.Reach(step.worker, step.steps)) return false;
+    switch (step.kind) {
+      case RebuildStep::kBlock:
+        ReconstructBlock(s.blocks.Lane(step.lane), step.x, step.n, step.ra, r.cof.data(), r.saved.data(), step.lpc);
+        break;
+      case RebuildStep::kCombine:
+        step.fn(step.a, step.b, step.x, step.n);
+        break;
+      case RebuildStep::kCopy:
+        std::copy(step.a, step.a + step.n, step.x);
+        break;
+    }
+    gate.Advance(worker, ++r.done);
   }
-  s.sets[set].KeepHistoryIn(s.sets[(set + 1) % s.setCount], n);
+  return true;
 }
 
 const int32_t* FrameDecoder::StagedData(int64_t frame, int c) const {

@@ -112,17 +112,41 @@ struct StreamCase {
   Configure configure;
 };
 
+// 16-bit audio widened to 24 bits: every block has empty low bits.
+std::vector<uint8_t> Widened(int channels, int frames, uint32_t seed) {
+  const std::vector<uint8_t> a = Audio(channels, 16, frames, seed);
+  std::vector<uint8_t> v;
+  for (size_t i = 0; i < a.size(); i += 2) v.insert(v.end(), {0, a[i], a[i + 1]});
+  return v;
+}
+
 std::vector<StreamCase> Streams() {
   const std::vector<uint8_t> stereo = Wave(2, 44100, 16, Audio(2, 16, 12000, 1), Ramp(7));
   return {
+      // Without units, the rebuilding shared out by channel (long frames
+      // and orders): the shortest blocks, BGMC; empty low bits (the blocks
+      // shift their history); a pair and a single channel; 8 channels over
+      // fewer workers than channels; mono with a short last frame.
+      {"-g5 -b -a -o300 -n4096", stereo,
+       [](AlsEncoder& e) {
+         e.SetFrameLength(4096); e.SetBlockSwitching(5); e.SetBgmc(1); e.SetAdaptiveOrder(1); e.SetMaxOrder(300);
+       }},
+      {"24 bits with empty low bits, -l -g3", Wave(2, 48000, 24, Widened(2, 9000, 6)),
+       [](AlsEncoder& e) { e.SetFrameLength(4096); e.SetMaxOrder(256); e.SetEmptyLsbCheck(1); e.SetBlockSwitching(3); }},
+      {"5 channels -g2", Wave(5, 48000, 16, Audio(5, 16, 7000, 7)),
+       [](AlsEncoder& e) { e.SetFrameLength(2048); e.SetMaxOrder(512); e.SetBlockSwitching(2); e.SetAdaptiveOrder(1); }},
+      {"8 channels of 24 bits", Wave(8, 48000, 24, Audio(8, 24, 5000, 8)),
+       [](AlsEncoder& e) { e.SetFrameLength(2048); e.SetMaxOrder(512); e.SetBlockSwitching(1); }},
+      {"24 bits mono, short last frame", Wave(1, 96000, 24, Audio(1, 24, 9500, 9)),
+       [](AlsEncoder& e) { e.SetFrameLength(2048); e.SetMaxOrder(60); }},
       {"plain", stereo, [](AlsEncoder& e) { e.SetFrameLength(1024); }},
       {"-g3 -b -a", stereo,
        [](AlsEncoder& e) { e.SetFrameLength(2048); e.SetBlockSwitching(3); e.SetBgmc(1); e.SetAdaptiveOrder(1); }},
-      // Without units: parsed and rebuilt on two workers (LTP, block
-      // switching down to the shortest blocks, pairs coded apart), or on one
-      // (multi-channel coding).
+      // Without units: staged (LTP, block switching down to the shortest
+      // blocks; pairs coded apart, in short frames rebuilt on one worker),
+      // or on one worker (multi-channel coding).
       {"-p -g5 -n4096, 3 channels", Wave(3, 48000, 24, Audio(3, 24, 15000, 4)),
-       [](AlsEncoder& e) { e.SetLtp(1); e.SetBlockSwitching(5); e.SetFrameLength(4096); }},
+       [](AlsEncoder& e) { e.SetLtp(1); e.SetBlockSwitching(5); e.SetFrameLength(4096); e.SetMaxOrder(256); }},
       {"-i -o100 -l", stereo,
        [](AlsEncoder& e) { e.SetJointStereo(-1); e.SetMaxOrder(100); e.SetEmptyLsbCheck(1); e.SetFrameLength(512); }},
       {"-t2 -g2, 4 channels", Wave(4, 44100, 16, Audio(4, 16, 9000, 5)),
@@ -156,7 +180,7 @@ TEST(DecoderThreads, EveryThreadCountRestoresTheFileOfOne) {
     const Outcome one = Decode(stream, 1);
     ASSERT_EQ(one.pcm, c.wav) << c.what;
     ASSERT_EQ(one.mismatch, 0) << c.what;
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 5, 8}) {
       EXPECT_TRUE(Decode(stream, threads) == one) << c.what << ", " << threads;
       EXPECT_TRUE(Decode(stream, threads, false) == Decode(stream, 1, false)) << c.what << ", verifying, " << threads;
     }

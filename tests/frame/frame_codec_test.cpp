@@ -3,6 +3,8 @@
 // change the syntax.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "frame/block_syntax.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
+#include "frame/rebuild_gate.h"
 #include "tools/rlslms_tables.h"
 
 #include "frame_codec_support.h"
@@ -66,6 +69,69 @@ void JobsAreIndependent(const Setup& t) {
   for (int w = 0; w < kThreads; ++w) EXPECT_EQ(failures[w], 0) << t.name << ": thread " << w;
   for (size_t i = 0; i < jobs.size(); ++i)
     EXPECT_EQ(jobs[i].bytes, inOrder[i]) << t.name << ": frame " << i << " coded on " << kThreads << " threads";
+}
+
+// A gate for the test's rebuilding threads: counts they yield on.
+class YieldGate : public RebuildGate {
+ public:
+  explicit YieldGate(int workers) : counts_(new std::atomic<int64_t>[static_cast<size_t>(workers)]) {
+    for (int w = 0; w < workers; ++w) counts_[w] = 0;
+  }
+  bool Reach(int worker, int64_t steps) override {
+    while (counts_[worker].load(std::memory_order_acquire) < steps) std::this_thread::yield();
+    return true;
+  }
+  void Advance(int worker, int64_t steps) override { counts_[worker].store(steps, std::memory_order_release); }
+
+ private:
+  std::unique_ptr<std::atomic<int64_t>[]> counts_;
+};
+
+// Staged decoding with the rebuilding shared out to 1 .. channels + 1
+// workers on threads of their own gives the samples, the predictors made by
+// the parse or by the rebuilding: frames are parsed a batch at a time (as
+// many as may be in flight), then each worker rebuilds its shares of the
+// batch in order while the others run theirs.
+void SharedRebuildGivesTheSamples(const Setup& t) {
+  const FrameConfig cfg = FrameConfigFromHeader(HeaderFor(t), t.samples);
+  constexpr int kSets = 5;
+  ASSERT_TRUE(FrameDecoder::CanStage(cfg, kSets)) << t.name;
+  const auto x = MakeSignal(t.signal, t.channels, t.samples, t.bits, 77);
+  std::vector<FrameJob> jobs = ReadJobs(cfg, t, x);
+  const std::vector<uint8_t> stream = CodeInOrder(cfg, t, jobs);
+  const int64_t frames = static_cast<int64_t>(jobs.size());
+  for (int workers = 1; workers <= t.channels + 1; ++workers) {
+    StreamFile file(std::string("staged_") + t.name + ".bin", stream);
+    ASSERT_TRUE(file.Opened());
+    FrameDecoder dec;
+    ASSERT_TRUE(dec.Init(cfg, kSets, workers));
+    const int shares = dec.RebuildWorkerCount();
+    ASSERT_EQ(shares, std::min(workers, t.channels));
+    YieldGate gate(shares);
+    for (int64_t first = 0; first < frames; first += kSets - 1) {
+      const int64_t end = std::min<int64_t>(frames, first + kSets - 1);
+      for (int64_t f = first; f < end; ++f) {
+        const bool ra = t.raDistance && f % t.raDistance == 0;
+        // Every other frame's predictors made by its rebuilding.
+        const bool predictors = (f + workers) % 2 == 0;
+        ASSERT_EQ(dec.ParseFrame(file.Window(), jobs[static_cast<size_t>(f)].n, ra, f, predictors), 0)
+            << t.name << " " << f;
+      }
+      std::vector<std::thread> threads;
+      for (int w = 0; w < shares; ++w)
+        threads.emplace_back([&, w] {
+          for (int64_t f = first; f < end; ++f) dec.RebuildShare(f, w, gate);
+        });
+      for (std::thread& th : threads) th.join();
+      for (int64_t f = first; f < end; ++f)
+        for (int c = 0; c < t.channels; ++c) {
+          const int32_t* y = dec.StagedData(f, c);
+          for (int i = 0; i < jobs[static_cast<size_t>(f)].n; ++i)
+            ASSERT_EQ(y[i], x[c][f * t.frameLength + i])
+                << t.name << ", " << workers << " workers, frame " << f << " channel " << c << " sample " << i;
+        }
+    }
+  }
 }
 
 class FrameCodec : public ::testing::TestWithParam<Setup> {};
@@ -130,6 +196,21 @@ const Setup kSetups[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, FrameCodec, ::testing::ValuesIn(kSetups),
+                         [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
+
+// The setups that can be staged: all but multi-channel coding.
+std::vector<Setup> StagedSetups() {
+  std::vector<Setup> v;
+  for (const Setup& t : kSetups)
+    if (t.groups == 0) v.push_back(t);
+  return v;
+}
+
+class StagedFrameCodec : public ::testing::TestWithParam<Setup> {};
+
+TEST_P(StagedFrameCodec, RebuildSharedOnThreadsGivesTheSamples) { SharedRebuildGivesTheSamples(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Setups, StagedFrameCodec, ::testing::ValuesIn(StagedSetups()),
                          [](const ::testing::TestParamInfo<Setup>& i) { return std::string(i.param.name); });
 
 // RLS-LMS streams carry the cascades from frame to frame in the jobs, so
