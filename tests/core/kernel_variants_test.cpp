@@ -5,6 +5,7 @@
 // A variant this processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -335,25 +336,37 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
   }
 }
 
-TEST_P(KernelVariant, RiceBitCountIsTheBitsWritten) {
+TEST_P(KernelVariant, RiceBlocksAreTheBitsOfThePlainCoder) {
   IsaScope scope(Mask());
   std::mt19937 rng(21);
   std::vector<int32_t> v(3000);
-  std::vector<uint8_t> buf(1 << 20);
-  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 30u, 31u, 40u})
+  std::vector<uint8_t> buf(1 << 20), ref(1 << 20);
+  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 27u, 28u, 30u, 31u, 40u})
     for (int count : {0, 1, 7, 8, 9, 31, 33, 3000}) {
-      // Magnitudes around the parameter, and the extremes of the type.
+      // Magnitudes around the parameter, now and then a code too long to be
+      // made eight at a time or in one field, and (where the prefix stays
+      // short enough to write) the extremes of the type.
       for (int i = 0; i < count; ++i) {
         const unsigned width = std::min(k + 2, 12u);
         v[i] = static_cast<int32_t>(rng() % (2u << width)) - static_cast<int32_t>(1u << width);
-        if (rng() % 200 == 0) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
+        if (rng() % 40 == 0 && k < 20) v[i] = static_cast<int32_t>((20 + rng() % 40) << (k ? k - 1 : 0)) >> (k ? 0 : 1);
+        if (rng() % 200 == 0 && k >= 14) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
       }
       const uint64_t bits = RiceBlockBits(v.data(), k, count);
       ASSERT_EQ(bits, RiceBlockBitsRef(v.data(), k, count)) << "k " << k << ", " << count << " values";
-      if (k >= 14) {  // short enough codes to write
-        BitWriter w;
+      // The block behind 0, 3 and 7 bits already in the current byte.
+      for (unsigned lead : {0u, 3u, 7u}) {
+        BitWriter w, wr;
         InitBits(buf.data(), buf.size(), 1, w);
+        InitBits(ref.data(), ref.size(), 1, wr);
+        PutBits(5, lead, w);
+        PutBits(5, lead, wr);
         ASSERT_EQ(bits, RicePutBlock(v.data(), k, count, w)) << "k " << k << ", " << count << " values";
+        for (int i = 0; i < count; ++i) RicePutRef(v[i], k, wr);
+        const size_t bytes = FinishBits(wr);
+        ASSERT_EQ(FinishBits(w), bytes);
+        ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + bytes, buf.begin()))
+            << "k " << k << ", " << count << " values, " << lead << " bits ahead";
       }
     }
 }
