@@ -88,20 +88,21 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
 
 TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
   std::mt19937 rng(12);
-  for (int n : {1, 5, 8, 9, 100, 4096, 8191}) {
-    const auto w = Block(rng, n);
-    const int K = std::min(n + 3, 1023);
-    std::vector<double> portable(K + 1), variant(K + 1);
-    {
-      IsaScope scope(0);
-      Autocorrelate(w.data(), n, K, portable.data());
+  // Orders that fill groups of lags or leave some over, lags beyond the block.
+  for (int n : {1, 5, 8, 9, 100, 4096, 8191})
+    for (int K : {0, 1, 3, 10, 13, std::min(n + 3, 1023)}) {
+      const auto w = Block(rng, n);
+      std::vector<double> portable(K + 1), variant(K + 1);
+      {
+        IsaScope scope(0);
+        Autocorrelate(w.data(), n, K, portable.data());
+      }
+      {
+        IsaScope scope(Mask());
+        Autocorrelate(w.data(), n, K, variant.data());
+      }
+      EXPECT_TRUE(SameBits(portable, variant)) << n << " samples, order " << K;
     }
-    {
-      IsaScope scope(Mask());
-      Autocorrelate(w.data(), n, K, variant.data());
-    }
-    EXPECT_TRUE(SameBits(portable, variant)) << n << " samples";
-  }
 }
 
 TEST_P(KernelVariant, FftIsTheBitsOfThePortableOne) {
