@@ -34,7 +34,7 @@ ORVANE_TARGET_AVX2 double LagProductsAvx2(const double* w, int n, int lag) { ret
 // adders busy. Each lane of each lag still takes its products in the same
 // order (the chunks of eight in turn, then the tail, then the same
 // combination), so every R[i] has the bits of LagProductsBody.
-constexpr int kMaxGroup = 4;
+constexpr int kMaxGroup = 6;  // twelve sums in registers
 
 ORVANE_TARGET_AVX2 inline double FinishLag(const double* w, int n, int lag, int from, __m256d lo, __m256d hi) {
   const double* a = w + lag;
@@ -72,6 +72,8 @@ ORVANE_TARGET_AVX2 void AutocorrelateAvx2(const double* w, int n, int lags, doub
   int i = 0;
   for (; i + kMaxGroup <= lags; i += kMaxGroup) LagGroupAvx2<kMaxGroup>(w, n, i, R + i);
   switch (lags - i) {
+    case 5: LagGroupAvx2<5>(w, n, i, R + i); break;
+    case 4: LagGroupAvx2<4>(w, n, i, R + i); break;
     case 3: LagGroupAvx2<3>(w, n, i, R + i); break;
     case 2: LagGroupAvx2<2>(w, n, i, R + i); break;
     case 1: LagGroupAvx2<1>(w, n, i, R + i); break;
