@@ -136,14 +136,14 @@ void AnalyseBlock(const AnalysisSettings& s, const int32_t* x, int n, bool raBlo
     double* R = scratch.R_.get();
     if (!s.adaptiveOrder) {
       const double* c = scratch.windows_.Get(kWindowHann, n);
-      for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
+      WindowSamples(c, src, n, w);
       Autocorrelate(w, n, K, R);
       LevinsonDurbin(R, K, g);
       P = K;
     } else {
       const int32_t r = (s.sampleRate > 96000 && s.bsLevel == 0) ? 0 : s.sampleRate;
       const double* c = scratch.windows_.Get(OrderSearchWindow(r), n);
-      for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
+      WindowSamples(c, src, n, w);
       P = SelectOrder(w, n, K, r, R, scratch.hasFft_ ? &scratch.fft_ : nullptr, g);
     }
   }

@@ -25,6 +25,7 @@
 #include "core/parcor.h"
 #include "core/predict_signals.h"
 #include "core/rice.h"
+#include "core/window.h"
 #include "isa_variants.h"
 
 namespace {
@@ -105,6 +106,25 @@ TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
       }
       EXPECT_TRUE(SameBits(portable, variant)) << n << " samples, order " << K;
     }
+}
+
+TEST_P(KernelVariant, WindowedSamplesAreTheBitsOfThePortableOnes) {
+  std::mt19937 rng(14);
+  for (int n : {0, 1, 3, 8, 13, 4096}) {
+    std::vector<double> c(n), portable(n), variant(n);
+    WindowCoefficients(n, kWindowHann, c.data());
+    auto x = predict_test::RandomSignal(rng, n, 32);
+    if (n > 2) x[1] = INT32_MIN, x[2] = INT32_MAX;
+    {
+      IsaScope scope(0);
+      WindowSamples(c.data(), x.data(), n, portable.data());
+    }
+    {
+      IsaScope scope(Mask());
+      WindowSamples(c.data(), x.data(), n, variant.data());
+    }
+    EXPECT_TRUE(SameBits(portable, variant)) << n << " samples";
+  }
 }
 
 TEST_P(KernelVariant, FftIsTheBitsOfThePortableOne) {
