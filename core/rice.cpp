@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/isa.h"
+#include "core/magnitude_sum.h"
 #include "io/byte_order.h"
 
 #if ORVANE_ISA_VARIANTS
@@ -309,13 +310,8 @@ int16_t EstimateRiceParameter(const int32_t* x, int count, int* fine) {
   if (fine) *fine = 0;
   if (count <= 0) return 0;
   // The magnitude sum is exact in 64 bits (at most 2^31 per value), so it
-  // equals a floating-point sum of any precision and vectorises.
-  int64_t sum = 0;
-  for (int i = 0; i < count; ++i) {
-    const int64_t a = x[i];
-    sum += a < 0 ? -a : a;
-  }
-  return RiceParameterFromMean(static_cast<double>(sum) / count, fine);
+  // equals a floating-point sum of any precision.
+  return RiceParameterFromMean(static_cast<double>(MagnitudeSum(x, count)) / count, fine);
 }
 
 int16_t RiceParameterFromMean(double m, int* fine) {

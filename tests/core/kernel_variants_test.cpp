@@ -22,6 +22,7 @@
 #include "core/fft_ref.h"
 #include "core/levinson.h"
 #include "core/lpc_filter.h"
+#include "core/magnitude_sum.h"
 #include "core/parcor.h"
 #include "core/predict_signals.h"
 #include "core/rice.h"
@@ -356,6 +357,16 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     InitBits(a.data(), a.size(), r);
     ASSERT_EQ(BgmcDecodeBlock(back.data(), first, s, sx, n, S, r), bits) << "case " << t;
     ASSERT_EQ(back, e) << "case " << t;
+  }
+}
+
+TEST_P(KernelVariant, MagnitudeSumMatchesItsReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(22);
+  for (int count : {0, 1, 7, 8, 9, 4096, 4099}) {
+    auto x = predict_test::RandomSignal(rng, count, 32);
+    for (int i = 0; i < count; i += 5) x[i] = i % 2 ? INT32_MIN : INT32_MAX;
+    EXPECT_EQ(MagnitudeSum(x.data(), count), MagnitudeSumRef(x.data(), count)) << count << " values";
   }
 }
 
