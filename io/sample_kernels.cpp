@@ -52,6 +52,19 @@ void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64
   } else if (C == 2) {
     int32_t* __restrict a = ch[0];
     int32_t* __restrict b = ch[1];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (W == 2 && !Msb) {
+      // 16-bit little-endian stereo, the commonest input: a frame is one
+      // 32-bit word with the first channel in its low half, two shifts each.
+      for (int64_t i = 0; i < N; ++i) {
+        uint32_t f;
+        std::memcpy(&f, src + i * 4, 4);
+        a[i] = int32_t(f << 16) >> 16;
+        b[i] = int32_t(f) >> 16;
+      }
+      return;
+    }
+#endif
     for (int64_t i = 0; i < N; ++i) {
       a[i] = Load<W, Msb>(src + i * 2 * W);
       b[i] = Load<W, Msb>(src + i * 2 * W + W);
