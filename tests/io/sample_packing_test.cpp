@@ -31,29 +31,32 @@ void Fill(Channels& ch, int width, std::mt19937& rng) {
 
 TEST(SamplePacking, FastMatchesReferenceOnRandomData) {
   std::mt19937 rng(42);
+  // Buffers of exactly the frames' bytes: a fast path that reads past a
+  // sample must stop before the last one.
   for (uint32_t C : {1u, 2u, 3u, 6u}) {
     for (int width = 1; width <= 4; ++width) {
       for (int msb = 0; msb <= 1; ++msb) {
-        SCOPED_TRACE(testing::Message() << "C " << C << " width " << width << " msb " << msb);
-        const int64_t N = 1000 + C;
-        std::vector<uint8_t> bytes(size_t(C * N * width));
-        for (auto& b : bytes) b = uint8_t(rng());
-        Channels fast(C, N), ref(C, N);
-        UnpackSamples(bytes.data(), fast.p(), C, N, width, msb);
-        UnpackSamplesRef(bytes.data(), ref.p(), C, N, width, msb);
-        ASSERT_EQ(fast.data, ref.data);
+        for (const int64_t N : {int64_t{1}, int64_t{2}, int64_t{1000} + C}) {
+          SCOPED_TRACE(testing::Message() << "C " << C << " width " << width << " msb " << msb << " N " << N);
+          std::vector<uint8_t> bytes(size_t(C * N * width));
+          for (auto& b : bytes) b = uint8_t(rng());
+          Channels fast(C, N), ref(C, N);
+          UnpackSamples(bytes.data(), fast.p(), C, N, width, msb);
+          UnpackSamplesRef(bytes.data(), ref.p(), C, N, width, msb);
+          ASSERT_EQ(fast.data, ref.data);
 
-        Channels in(C, N);
-        Fill(in, width, rng);
-        std::vector<uint8_t> a(bytes.size() + 8, 0xEE), b(bytes.size() + 8, 0xEE);
-        PackSamples(in.cp(), C, N, width, msb, a.data());
-        PackSamplesRef(in.cp(), C, N, width, msb, b.data());
-        ASSERT_EQ(a, b);
-        EXPECT_EQ(a[bytes.size()], 0xEE);  // nothing written past the frame
-        // Round trip.
-        Channels back(C, N);
-        UnpackSamples(a.data(), back.p(), C, N, width, msb);
-        ASSERT_EQ(back.data, in.data);
+          Channels in(C, N);
+          Fill(in, width, rng);
+          std::vector<uint8_t> a(bytes.size() + 8, 0xEE), b(bytes.size() + 8, 0xEE);
+          PackSamples(in.cp(), C, N, width, msb, a.data());
+          PackSamplesRef(in.cp(), C, N, width, msb, b.data());
+          ASSERT_EQ(a, b);
+          EXPECT_EQ(a[bytes.size()], 0xEE);  // nothing written past the frame
+          // Round trip.
+          Channels back(C, N);
+          UnpackSamples(a.data(), back.p(), C, N, width, msb);
+          ASSERT_EQ(back.data, in.data);
+        }
       }
     }
   }
