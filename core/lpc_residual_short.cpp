@@ -46,14 +46,14 @@ __attribute__((target("avx2"))) int ResidualFixed(const int32_t* x, int n, const
 }
 
 // Where the samples are narrow enough, the same sums in doubles: for
-// |x| < 2^22 and sum |cof| * max |x| < 2^50 every product and every partial
-// sum (2^19 included) is an integer below 2^53, so the fused multiply-adds
-// are exact whatever their order and the sum is the prediction itself (no
-// wrap either); 2^-20 times it, rounded down, is its arithmetic shift by 20,
+// sum |cof| * max |x| < 2^50 every product and every partial sum (2^19
+// included) is an integer below 2^53, so the fused multiply-adds are exact
+// whatever their order and the sum is the prediction itself (no wrap
+// either); 2^-20 times it, rounded down, is its arithmetic shift by 20,
 // below 2^30 in magnitude. Four products per instruction and two such
 // instructions per cycle, against one 64-bit multiply of four per cycle.
 constexpr int kChunk = 1024;            // outputs per pass of the conversion to doubles
-constexpr int kNarrowBits = 22;         // max |x| below 2^kNarrowBits ...
+constexpr int kNarrowBits = 24;         // max |x| below 2^kNarrowBits (the bound's product fits in 64 bits) ...
 constexpr int kExactBits = 50;          // ... and sum |cof| * max |x| below 2^kExactBits
 
 __attribute__((target("avx2"))) inline uint32_t MaxMagnitude(const int32_t* x, int count) {

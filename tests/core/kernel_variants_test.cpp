@@ -60,14 +60,14 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
   const int orders[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
   const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
   // Sample widths whose neighbour differences fit in 32 bits or not, widths
-  // at the edge of the sums exact in doubles (22 bits in, 23 out), and
+  // at the edge of the sums exact in doubles (24 bits in, 25 out), and
   // 16-bit samples with a run at full scale (the filters change their way of
   // summing where a difference or a sum does not fit).
-  enum Kind { k16, k22, k23, k24, k32, kBurst };
-  const int width[] = {16, 22, 23, 24, 32, 16};
+  enum Kind { k16, k24, k25, k32, kBurst };
+  const int width[] = {16, 24, 25, 32, 16};
   for (int P : orders)
     for (int n : lengths)
-      for (Kind kind : {k16, k22, k23, k24, k32, kBurst}) {
+      for (Kind kind : {k16, k24, k25, k32, kBurst}) {
         if (n == 2600 && P % 4 != 3) continue;
         std::vector<int32_t> par, cof;
         predict_test::RandomValidCoefficients(rng, P, par, cof);
