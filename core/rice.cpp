@@ -102,15 +102,6 @@ inline void StoreBigEndian64(uint8_t* p, uint64_t v) {
 #endif
 }
 
-inline void StoreBigEndian32(uint8_t* p, uint32_t v) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-#else
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-#endif
-}
-
 // Fast mode: the codes collect in the low `bits` bits of a 64-bit
 // accumulator that starts with the used bits of the current byte. After each
 // code (or pair of codes) the accumulator's bits are stored as eight bytes,

@@ -82,8 +82,7 @@ void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64
   } else if (C == 2) {
     int32_t* __restrict a = ch[0];
     int32_t* __restrict b = ch[1];
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (W == 2 && !Msb) {
+    if (W == 2 && !Msb && kLittleEndianHost) {
       // 16-bit little-endian stereo, the commonest input: a frame is one
       // 32-bit word with the first channel in its low half, two shifts each.
       for (int64_t i = 0; i < N; ++i) {
@@ -94,7 +93,6 @@ void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64
       }
       return;
     }
-#endif
     for (int64_t i = 0; i < N; ++i) {
       a[i] = Load<W, Msb>(src + i * 2 * W);
       b[i] = Load<W, Msb>(src + i * 2 * W + W);
