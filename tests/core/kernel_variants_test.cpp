@@ -58,7 +58,7 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
   constexpr int kHistory = 1023;
   // Every order with a kernel of its own, the AVX2 batch boundaries, long orders.
   const int orders[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
-  const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
+  const int lengths[] = {0, 1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
   // Sample widths whose neighbour differences fit in 32 bits or not, widths
   // at the edge of the sums exact in doubles (24 bits in, 25 out), and
   // 16-bit samples with a run at full scale (the filters change their way of
