@@ -4,6 +4,10 @@
 
 #include "core/isa.h"
 
+#if ORVANE_ISA_VARIANTS
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int kLanes = 8;  // independent partial sums, so the products vectorise
@@ -24,6 +28,58 @@ double LagProductsPortable(const double* w, int n, int lag) { return LagProducts
 
 #if ORVANE_ISA_VARIANTS
 ORVANE_TARGET_AVX2 double LagProductsAvx2(const double* w, int n, int lag) { return LagProductsBody(w, n, lag); }
+
+// The lag sums above, for G lags at once: one sum alone waits on the latency
+// of its own additions, while G of them share the loads of w[j] and keep the
+// adders busy. Each lane of each lag still takes its products in the same
+// order (the chunks of eight in turn, then the tail, then the same
+// combination), so every R[i] has the bits of LagProductsBody.
+constexpr int kMaxGroup = 6;  // twelve sums in registers
+
+ORVANE_TARGET_AVX2 inline double FinishLag(const double* w, int n, int lag, int from, __m256d lo, __m256d hi) {
+  const double* a = w + lag;
+  const int m = n - lag;
+  int j = from;
+  for (; j + kLanes <= m; j += kLanes) {
+    lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_loadu_pd(a + j), _mm256_loadu_pd(w + j)));
+    hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_loadu_pd(a + j + 4), _mm256_loadu_pd(w + j + 4)));
+  }
+  double tail = 0.0;
+  for (; j < m; ++j) tail += a[j] * w[j];
+  alignas(32) double s[4];  // acc[l] + acc[l + 4]
+  _mm256_store_pd(s, _mm256_add_pd(lo, hi));
+  return tail + (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// R[g] for the lags lag0 + g, g < G, all below n.
+template <int G>
+ORVANE_TARGET_AVX2 void LagGroupAvx2(const double* w, int n, int lag0, double* R) {
+  __m256d lo[G], hi[G];
+  for (int g = 0; g < G; ++g) lo[g] = hi[g] = _mm256_setzero_pd();
+  const int common = (n - (lag0 + G - 1)) & ~(kLanes - 1);  // the chunks every lag of the group has
+  for (int j = 0; j < common; j += kLanes) {
+    const __m256d w0 = _mm256_loadu_pd(w + j), w1 = _mm256_loadu_pd(w + j + 4);
+    const double* a = w + lag0 + j;
+    for (int g = 0; g < G; ++g) {
+      lo[g] = _mm256_add_pd(lo[g], _mm256_mul_pd(_mm256_loadu_pd(a + g), w0));
+      hi[g] = _mm256_add_pd(hi[g], _mm256_mul_pd(_mm256_loadu_pd(a + g + 4), w1));
+    }
+  }
+  for (int g = 0; g < G; ++g) R[g] = FinishLag(w, n, lag0 + g, common, lo[g], hi[g]);
+}
+
+ORVANE_TARGET_AVX2 void AutocorrelateAvx2(const double* w, int n, int lags, double* R) {
+  int i = 0;
+  for (; i + kMaxGroup <= lags; i += kMaxGroup) LagGroupAvx2<kMaxGroup>(w, n, i, R + i);
+  switch (lags - i) {
+    case 5: LagGroupAvx2<5>(w, n, i, R + i); break;
+    case 4: LagGroupAvx2<4>(w, n, i, R + i); break;
+    case 3: LagGroupAvx2<3>(w, n, i, R + i); break;
+    case 2: LagGroupAvx2<2>(w, n, i, R + i); break;
+    case 1: LagGroupAvx2<1>(w, n, i, R + i); break;
+    default: break;
+  }
+}
 #endif
 
 }  // namespace
@@ -37,6 +93,14 @@ double AutocorrelationLag(const double* w, int n, int lag) {
 }
 
 void Autocorrelate(const double* w, int n, int K, double* R) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) {
+    const int lags = K + 1 < n ? K + 1 : n;  // R[i] = 0 for the lags i >= n
+    if (lags > 0) AutocorrelateAvx2(w, n, lags, R);
+    for (int i = lags > 0 ? lags : 0; i <= K; ++i) R[i] = 0.0;
+    return;
+  }
+#endif
   for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
 }
 

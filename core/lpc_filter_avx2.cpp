@@ -1,6 +1,7 @@
 #include "core/lpc_filter_avx2.h"
 
 #include "core/isa.h"
+#include "core/lpc_residual_short.h"
 #include "core/parcor_table.h"
 
 #if ORVANE_ISA_VARIANTS
@@ -327,7 +328,8 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
 }  // namespace
 
 int ComputeResidualAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
-  if (!(IsaEnabled() & kIsaAvx2) || P < kBatch || P > kMaxPredictionOrder) return 0;
+  if (P <= kShortResidualOrder) return ComputeResidualShortAvx2(x, n, P, cof, e);
+  if (!(IsaEnabled() & kIsaAvx2) || P > kMaxPredictionOrder) return 0;
   return ResidualBatches(x, n, P, cof, e);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// AVX2 versions of the prediction filters of core/lpc_filter.h for orders 8
-// .. kMaxPredictionOrder, eight samples at a time. Each one does the samples
+// AVX2 versions of the prediction filters of core/lpc_filter.h (the residual
+// for orders 1 .. kMaxPredictionOrder, orders up to 12 in
+// core/lpc_residual_short.cpp; synthesis for orders 8
+// .. kMaxPredictionOrder), eight samples at a time. Each one does the samples
 // [0, done) and returns done, a multiple of 8 (n rounded down), or 0 without
 // doing anything for other orders or where AVX2 is not in use (another
 // processor, a build without it, or a test that forces another variant,

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "core/isa.h"
+
 namespace {
 
 // The window formulas use these truncated values of pi, 2 pi and 4 pi.
@@ -71,6 +73,29 @@ void WindowCoefficients(int n, int type, double* c) {
 void ApplyWindow(const int32_t* x, int n, int type, double* out) {
   WindowCoefficients(n, type, out);
   for (int i = 0; i < n; ++i) out[i] *= x[i];
+}
+
+namespace {
+
+ORVANE_KERNEL_BODY void WindowSamplesBody(const double* c, const int32_t* x, int n, double* w) {
+  for (int i = 0; i < n; ++i) w[i] = c[i] * x[i];
+}
+
+void WindowSamplesPortable(const double* c, const int32_t* x, int n, double* w) { WindowSamplesBody(c, x, n, w); }
+
+#if ORVANE_ISA_VARIANTS
+ORVANE_TARGET_AVX2 void WindowSamplesAvx2(const double* c, const int32_t* x, int n, double* w) {
+  WindowSamplesBody(c, x, n, w);
+}
+#endif
+
+}  // namespace
+
+void WindowSamples(const double* c, const int32_t* x, int n, double* w) {
+#if ORVANE_ISA_VARIANTS
+  if (IsaEnabled() & kIsaAvx2) return WindowSamplesAvx2(c, x, n, w);
+#endif
+  WindowSamplesPortable(c, x, n, w);
 }
 
 bool WindowCache::Init(int maxLength) {

@@ -16,6 +16,10 @@ void WindowCoefficients(int n, int type, double* c);
 // out[i] = c(i) * x[i] for i = 0..n-1; out may not overlap x.
 void ApplyWindow(const int32_t* x, int n, int type, double* out);
 
+// w[i] = c[i] * x[i] for i = 0..n-1 with given coefficients: one rounding
+// per value, so every variant gives the same bits.
+void WindowSamples(const double* c, const int32_t* x, int n, double* w);
+
 // Window coefficients kept for reuse: a block analysis meets the same few
 // (type, length) pairs over and over (one length per block-switching level),
 // and computing the cosines anew would cost more than the autocorrelation.

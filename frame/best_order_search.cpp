@@ -85,7 +85,7 @@ void SearchBlockOrder(const AnalysisSettings& s, const int32_t* x, int n, bool r
   const auto analyse = [&](int type, int order) {
     double* w = scratch.windowed_.get();
     const double* c = scratch.windows_.Get(type, n);
-    for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
+    WindowSamples(c, src, n, w);
     double* R = scratch.R_.get();
     if (!(scratch.hasFft_ && order >= kFftOrder && scratch.fft_.Autocorrelate(w, n, order, R)))
       Autocorrelate(w, n, order, R);

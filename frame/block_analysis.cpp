@@ -133,7 +133,7 @@ Preparation Prepare(const AnalysisSettings& s, const int32_t* x, int n, int coef
 // the Hann window of a fixed order.
 const double* Windowed(const AnalysisSettings& s, const int32_t* src, int n, WindowCache& windows, double* w) {
   const double* c = windows.Get(s.adaptiveOrder ? OrderSearchWindow(OrderSearchRate(s)) : kWindowHann, n);
-  for (int i = 0; i < n; ++i) w[i] = c[i] * src[i];
+  WindowSamples(c, src, n, w);
   return w;
 }
 

@@ -8,10 +8,21 @@
 
 namespace {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndianHost = true;
+#else
+constexpr bool kLittleEndianHost = false;
+#endif
+
 template <int W, bool Msb>
 inline int32_t Load(const uint8_t* p) {
   if (W == 1) return Msb ? int32_t(int8_t(p[0])) : int32_t(p[0]) - 128;
   uint32_t v;
+  if (W == 2 && !Msb && kLittleEndianHost) {
+    int16_t h;
+    std::memcpy(&h, p, 2);
+    return h;
+  }
   if (W == 2) {
     v = Msb ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) : (uint32_t(p[1]) << 24) | (uint32_t(p[0]) << 16);
     return int32_t(v) >> 16;
@@ -44,14 +55,44 @@ inline void Store(int32_t x, uint8_t* p) {
   for (int b = 0; b < W; ++b) p[Msb ? W - 1 - b : b] = uint8_t(v >> (8 * b));
 }
 
+// A 24-bit little-endian sample as the low three bytes of a 32-bit load,
+// which reads one byte past it: only where that byte is still in the buffer.
+inline int32_t Load24Wide(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return int32_t(v << 8) >> 8;
+}
+
 template <int W, bool Msb>
 void Unpack(const uint8_t* __restrict src, int32_t* const* ch, uint32_t C, int64_t N) {
+  if (W == 3 && !Msb && kLittleEndianHost && N > 1) {
+    // Every frame but the last has bytes after each of its samples.
+    const ptrdiff_t stride = ptrdiff_t(C) * 3;
+    for (uint32_t j = 0; j < C; ++j) {
+      int32_t* __restrict a = ch[j];
+      const uint8_t* p = src + ptrdiff_t(j) * 3;
+      for (int64_t i = 0; i < N - 1; ++i) a[i] = Load24Wide(p + i * stride);
+      a[N - 1] = Load<W, Msb>(p + (N - 1) * stride);
+    }
+    return;
+  }
   if (C == 1) {
     int32_t* __restrict a = ch[0];
     for (int64_t i = 0; i < N; ++i) a[i] = Load<W, Msb>(src + i * W);
   } else if (C == 2) {
     int32_t* __restrict a = ch[0];
     int32_t* __restrict b = ch[1];
+    if (W == 2 && !Msb && kLittleEndianHost) {
+      // 16-bit little-endian stereo, the commonest input: a frame is one
+      // 32-bit word with the first channel in its low half, two shifts each.
+      for (int64_t i = 0; i < N; ++i) {
+        uint32_t f;
+        std::memcpy(&f, src + i * 4, 4);
+        a[i] = int32_t(f << 16) >> 16;
+        b[i] = int32_t(f) >> 16;
+      }
+      return;
+    }
     for (int64_t i = 0; i < N; ++i) {
       a[i] = Load<W, Msb>(src + i * 2 * W);
       b[i] = Load<W, Msb>(src + i * 2 * W + W);

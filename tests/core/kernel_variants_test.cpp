@@ -24,9 +24,11 @@
 #include "core/levinson.h"
 #include "core/order_search_lanes.h"
 #include "core/lpc_filter.h"
+#include "core/magnitude_sum.h"
 #include "core/parcor.h"
 #include "core/predict_signals.h"
 #include "core/rice.h"
+#include "core/window.h"
 #include "isa_variants.h"
 
 namespace {
@@ -57,19 +59,21 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
   std::mt19937 rng(11);
   constexpr int kHistory = 1023;
   // Every order with a kernel of its own, the AVX2 batch boundaries, long orders.
-  const int orders[] = {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
-  const int lengths[] = {1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
-  // Sample widths whose neighbour differences fit in 32 bits or not, and
+  const int orders[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 100, 255, 511, 1000, 1023};
+  const int lengths[] = {0, 1, 7, 8, 9, 63, 64, 65, 333, 1024, 2600};
+  // Sample widths whose neighbour differences fit in 32 bits or not, widths
+  // at the edge of the sums exact in doubles (24 bits in, 25 out), and
   // 16-bit samples with a run at full scale (the filters change their way of
-  // summing where a difference does not fit).
-  enum Kind { k16, k24, k32, kBurst };
+  // summing where a difference or a sum does not fit).
+  enum Kind { k16, k24, k25, k32, kBurst };
+  const int width[] = {16, 24, 25, 32, 16};
   for (int P : orders)
     for (int n : lengths)
-      for (Kind kind : {k16, k24, k32, kBurst}) {
+      for (Kind kind : {k16, k24, k25, k32, kBurst}) {
         if (n == 2600 && P % 4 != 3) continue;
         std::vector<int32_t> par, cof;
         predict_test::RandomValidCoefficients(rng, P, par, cof);
-        auto buf = predict_test::RandomSignal(rng, kHistory + n, kind == k24 ? 24 : kind == k32 ? 32 : 16);
+        auto buf = predict_test::RandomSignal(rng, kHistory + n, width[kind]);
         if (kind == kBurst) {
           const auto loud = predict_test::RandomSignal(rng, 40, 32);
           std::copy(loud.begin(), loud.end(), buf.begin() + (kHistory + n) * 3 / 5);
@@ -123,17 +127,37 @@ TEST_P(KernelVariant, ShortOrderSynthesisMatchesItsReference) {
 
 TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
   std::mt19937 rng(12);
-  for (int n : {1, 5, 8, 9, 100, 4096, 8191}) {
-    const auto w = Block(rng, n);
-    const int K = std::min(n + 3, 1023);
-    std::vector<double> portable(K + 1), variant(K + 1);
+  // Orders that fill groups of lags or leave some over, lags beyond the block.
+  for (int n : {1, 5, 8, 9, 100, 4096, 8191})
+    for (int K : {0, 1, 3, 10, 13, std::min(n + 3, 1023)}) {
+      const auto w = Block(rng, n);
+      std::vector<double> portable(K + 1), variant(K + 1);
+      {
+        IsaScope scope(0);
+        Autocorrelate(w.data(), n, K, portable.data());
+      }
+      {
+        IsaScope scope(Mask());
+        Autocorrelate(w.data(), n, K, variant.data());
+      }
+      EXPECT_TRUE(SameBits(portable, variant)) << n << " samples, order " << K;
+    }
+}
+
+TEST_P(KernelVariant, WindowedSamplesAreTheBitsOfThePortableOnes) {
+  std::mt19937 rng(14);
+  for (int n : {0, 1, 3, 8, 13, 4096}) {
+    std::vector<double> c(n), portable(n), variant(n);
+    WindowCoefficients(n, kWindowHann, c.data());
+    auto x = predict_test::RandomSignal(rng, n, 32);
+    if (n > 2) x[1] = INT32_MIN, x[2] = INT32_MAX;
     {
       IsaScope scope(0);
-      Autocorrelate(w.data(), n, K, portable.data());
+      WindowSamples(c.data(), x.data(), n, portable.data());
     }
     {
       IsaScope scope(Mask());
-      Autocorrelate(w.data(), n, K, variant.data());
+      WindowSamples(c.data(), x.data(), n, variant.data());
     }
     EXPECT_TRUE(SameBits(portable, variant)) << n << " samples";
   }
@@ -451,25 +475,47 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
   }
 }
 
-TEST_P(KernelVariant, RiceBitCountIsTheBitsWritten) {
+TEST_P(KernelVariant, MagnitudeSumMatchesItsReference) {
+  IsaScope scope(Mask());
+  std::mt19937 rng(22);
+  for (int count : {0, 1, 7, 8, 9, 4096, 4099}) {
+    auto x = predict_test::RandomSignal(rng, count, 32);
+    for (int i = 0; i < count; i += 5) x[i] = i % 2 ? INT32_MIN : INT32_MAX;
+    EXPECT_EQ(MagnitudeSum(x.data(), count), MagnitudeSumRef(x.data(), count)) << count << " values";
+  }
+}
+
+TEST_P(KernelVariant, RiceBlocksAreTheBitsOfThePlainCoder) {
   IsaScope scope(Mask());
   std::mt19937 rng(21);
   std::vector<int32_t> v(3000);
-  std::vector<uint8_t> buf(1 << 20);
-  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 30u, 31u, 40u})
+  std::vector<uint8_t> buf(1 << 20), ref(1 << 20);
+  for (unsigned k : {0u, 1u, 2u, 5u, 14u, 27u, 28u, 30u, 31u, 40u})
     for (int count : {0, 1, 7, 8, 9, 31, 33, 3000}) {
-      // Magnitudes around the parameter, and the extremes of the type.
+      // Magnitudes around the parameter, now and then a code too long to be
+      // made eight at a time or in one field, and (where the prefix stays
+      // short enough to write) the extremes of the type.
       for (int i = 0; i < count; ++i) {
         const unsigned width = std::min(k + 2, 12u);
         v[i] = static_cast<int32_t>(rng() % (2u << width)) - static_cast<int32_t>(1u << width);
-        if (rng() % 200 == 0) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
+        if (rng() % 40 == 0 && k < 20) v[i] = static_cast<int32_t>((20 + rng() % 40) << (k ? k - 1 : 0)) >> (k ? 0 : 1);
+        if (rng() % 200 == 0 && k >= 14) v[i] = rng() % 2 ? INT32_MIN : INT32_MAX;
       }
       const uint64_t bits = RiceBlockBits(v.data(), k, count);
       ASSERT_EQ(bits, RiceBlockBitsRef(v.data(), k, count)) << "k " << k << ", " << count << " values";
-      if (k >= 14) {  // short enough codes to write
-        BitWriter w;
+      // The block behind 0, 3 and 7 bits already in the current byte.
+      for (unsigned lead : {0u, 3u, 7u}) {
+        BitWriter w, wr;
         InitBits(buf.data(), buf.size(), 1, w);
+        InitBits(ref.data(), ref.size(), 1, wr);
+        PutBits(5, lead, w);
+        PutBits(5, lead, wr);
         ASSERT_EQ(bits, RicePutBlock(v.data(), k, count, w)) << "k " << k << ", " << count << " values";
+        for (int i = 0; i < count; ++i) RicePutRef(v[i], k, wr);
+        const size_t bytes = FinishBits(wr);
+        ASSERT_EQ(FinishBits(w), bytes);
+        ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + bytes, buf.begin()))
+            << "k " << k << ", " << count << " values, " << lead << " bits ahead";
       }
     }
 }

@@ -31,6 +31,8 @@ void Fill(Channels& ch, int width, std::mt19937& rng) {
 
 TEST(SamplePacking, FastMatchesReferenceOnRandomData) {
   std::mt19937 rng(42);
+  // Buffers of exactly the frames' bytes: a fast path that reads past a
+  // sample must stop before the last one.
   for (uint32_t C : {1u, 2u, 3u, 6u}) {
     for (int width = 1; width <= 4; ++width) {
       for (int msb = 0; msb <= 1; ++msb) {
