@@ -140,7 +140,8 @@ void OrderSearchAutocorrelation(const double* w, int n, int K, int32_t rate, dou
   if (K > kMaxPredictionOrder) K = kMaxPredictionOrder;
   if (K < 0) K = 0;
   if (OrderSearchUsesFft(rate, K) && fft && fft->Autocorrelate(w, n, K, R)) return;
-  for (int i = 0; i <= K; ++i) R[i] = AutocorrelationLag(w, n, i);
+  // Every lag as AutocorrelationLag makes it, several lags at a time.
+  Autocorrelate(w, n, K, R);
 }
 
 Log2LowerBounds::Log2LowerBounds() {
