@@ -143,6 +143,17 @@ struct FrameDecoder::State {
 
   // Each stops at the first block that cannot be decoded and says why.
   DecodeStatus DecodeLayout(FrameLayout layout, InputWindow& in, int n, bool ra);
+  // The frame's js_switch byte (where the stream has one) and its channel
+  // data in the layout it names.
+  DecodeStatus DecodeChannelData(InputWindow& in, int n, bool ra) {
+    uint8_t jsSwitch = 0;
+    if (HasJsSwitch(cfg)) {
+      if (!in.Ensure(1)) return kDamaged;
+      jsSwitch = in.Data()[0];
+      in.Consume(1);
+    }
+    return DecodeLayout(DecodedLayout(cfg, jsSwitch), in, n, ra);
+  }
   // The float section behind the channel data, and the float samples:
   // kDecoded, kDamaged for a section that runs past the stream or past its
   // own bytes, or kFloatSectionFailed.
@@ -400,13 +411,7 @@ bool FrameDecoder::Init(const FrameConfig& config, int stagedSets, int rebuilder
 int FrameDecoder::DecodeFrame(InputWindow& in, int n, bool raFrame) {
   if (!s_) return kDamaged;
   State& s = *s_;
-  uint8_t jsSwitch = 0;
-  if (HasJsSwitch(s.cfg)) {
-    if (!in.Ensure(1)) return kDamaged;
-    jsSwitch = in.Data()[0];
-    in.Consume(1);
-  }
-  if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
+  if (const DecodeStatus st = s.DecodeChannelData(in, n, raFrame)) return st;
   if (s.cfg.floating) {
     const int rc = s.DecodeFloat(in, n, raFrame);
     if (rc != kDecoded) return rc;
@@ -434,13 +439,7 @@ int FrameDecoder::ParseFrame(InputWindow& in, int n, bool raFrame, int64_t frame
   s.parsing = static_cast<int>(frame % s.setCount);
   s.lanesUsed = 0;
   s.plan.BeginFrame(s.parsing);
-  uint8_t jsSwitch = 0;
-  if (HasJsSwitch(s.cfg)) {
-    if (!in.Ensure(1)) return kDamaged;
-    jsSwitch = in.Data()[0];
-    in.Consume(1);
-  }
-  if (const DecodeStatus st = s.DecodeLayout(DecodedLayout(s.cfg, jsSwitch), in, n, raFrame)) return st;
+  if (const DecodeStatus st = s.DecodeChannelData(in, n, raFrame)) return st;
   s.plan.EndFrame(s.sets[s.parsing], s.sets[(s.parsing + 1) % s.setCount], n);
   return kDecoded;
 }
