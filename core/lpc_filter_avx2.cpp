@@ -7,6 +7,8 @@
 #if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
+#include "core/avx2_load.h"
+
 // Both filters work on batches of kBatch = 8 outputs, and both sum the taps
 // whose inputs all precede the batch as eight dot products over the
 // reversed coefficients, eight taps per step (Step): one coefficient load
@@ -52,9 +54,7 @@ constexpr int kBatch = 8;
 alignas(32) constexpr int32_t kLeadingLanes[2 * kBatch] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                             0,  0,  0,  0,  0,  0,  0,  0};
 
-__attribute__((target("avx2"))) inline __m256i Load(const int32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+using avx2::Load;
 
 // Sum of the four 64-bit lanes of a, b, c, d, as the lanes of the result.
 __attribute__((target("avx2"))) inline __m256i LaneSums(__m256i a, __m256i b, __m256i c, __m256i d) {

@@ -6,6 +6,8 @@
 #if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
+#include "core/avx2_load.h"
+
 // Eight outputs at a time, each tap across the eight: the inputs of tap j
 // for the outputs i0 .. i0+7 are the eight samples from x + i0 - j, whose
 // even 32-bit lanes VPMULDQ multiplies into 64-bit products for the even
@@ -18,9 +20,7 @@ namespace {
 constexpr int kQ = kCoefPrecision;
 constexpr int kBatch = 8;
 
-__attribute__((target("avx2"))) inline __m256i Load(const int32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+using avx2::Load;
 
 template <int P>
 __attribute__((target("avx2"))) int ResidualFixed(const int32_t* x, int n, const int32_t* cof, int32_t* e) {

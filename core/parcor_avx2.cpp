@@ -6,6 +6,8 @@
 #if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
+#include "core/avx2_load.h"
+
 // Eight pairs per group: the low ends cof[j-1 .. j+6] are loaded as they lie,
 // the high ends cof[m-j-8 .. m-j-1] reversed, so that lane l of both holds
 // pair j + l. VPMULDQ multiplies the even 32-bit lanes into 64 bits; the odd
@@ -19,9 +21,7 @@ namespace {
 constexpr int kQ = kCoefPrecision;
 constexpr int kGroup = 8;
 
-__attribute__((target("avx2"))) inline __m256i Load(const int32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+using avx2::Load;
 
 __attribute__((target("avx2"))) inline void Store(int32_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
