@@ -1,11 +1,39 @@
 #include "core/fft.h"
 
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <utility>
 
 #include "core/fft_avx2.h"
 #include "core/isa.h"
+
+// The twiddles and the bit reversal for one largest size, made once and then
+// only read.
+struct RealFft::Tables {
+  std::unique_ptr<double[]> twiddles;
+  std::unique_ptr<uint32_t[]> reversed;
+};
+
+namespace {
+
+// The tables of size 2^log2 (h = size / 2 reversal entries).
+void MakeTables(int size, int log2h, double* twiddles, uint32_t* reversed) {
+  const double pi = std::acos(-1.0);
+  for (int len = 2; len <= size; len <<= 1) {
+    double* w = twiddles + (len - 2);
+    for (int t = 0; t < len / 2; ++t) {
+      w[2 * t] = std::cos(2.0 * pi * t / len);
+      w[2 * t + 1] = -std::sin(2.0 * pi * t / len);
+    }
+  }
+  const int h = size / 2;
+  reversed[0] = 0;
+  for (int t = 1; t < h; ++t)
+    reversed[t] = (reversed[t >> 1] >> 1) | (static_cast<uint32_t>(t & 1) << (log2h - 1));
+}
+
+}  // namespace
 
 bool RealFft::Init(int maxSize) {
   int size = 4;
@@ -15,22 +43,33 @@ bool RealFft::Init(int maxSize) {
   }
   if (size == maxSize_) return true;
   maxSize_ = 0;
+  tables_.reset();
+  twiddles_ = nullptr;
+  reversed_ = nullptr;
   const int h = size / 2;
-  twiddles_.reset(new (std::nothrow) double[2 * static_cast<size_t>(size)]);
-  reversed_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(h)]);
-  if (!twiddles_ || !reversed_) return false;
-  const double pi = std::acos(-1.0);
-  for (int len = 2; len <= size; len <<= 1) {
-    double* w = twiddles_.get() + (len - 2);
-    for (int t = 0; t < len / 2; ++t) {
-      w[2 * t] = std::cos(2.0 * pi * t / len);
-      w[2 * t + 1] = -std::sin(2.0 * pi * t / len);
+  const int log2h = Log2(h);
+  // One set of tables per size while any transform uses it.
+  static std::mutex m;
+  static std::weak_ptr<const Tables> shared[32];
+  std::lock_guard<std::mutex> lock(m);
+  std::shared_ptr<const Tables> t = shared[log2h].lock();
+  if (!t) {
+    try {
+      std::shared_ptr<Tables> made = std::make_shared<Tables>();
+      made->twiddles.reset(new (std::nothrow) double[2 * static_cast<size_t>(size)]);
+      made->reversed.reset(new (std::nothrow) uint32_t[static_cast<size_t>(h)]);
+      if (!made->twiddles || !made->reversed) return false;
+      MakeTables(size, log2h, made->twiddles.get(), made->reversed.get());
+      t = made;
+      shared[log2h] = t;
+    } catch (const std::bad_alloc&) {
+      return false;
     }
   }
-  reversedShift_ = Log2(h);
-  reversed_[0] = 0;
-  for (int t = 1; t < h; ++t)
-    reversed_[t] = (reversed_[t >> 1] >> 1) | (static_cast<uint32_t>(t & 1) << (reversedShift_ - 1));
+  tables_ = t;
+  twiddles_ = t->twiddles.get();
+  reversed_ = t->reversed.get();
+  reversedShift_ = log2h;
   maxSize_ = size;
   return true;
 }
@@ -238,7 +277,7 @@ void RealFft::BitReverse(double* z, int h) const {
 void RealFft::Forward(double* data, int m) const {
   const int h = m / 2;
   BitReverse(data, h);
-  Stages(data, h, false, twiddles_.get(), h);
+  Stages(data, h, false, twiddles_, h);
   const double* w = Stage(m);  // W^k = e^(-2 pi i k / m)
   const double r0 = data[0], i0 = data[1];
   data[0] = r0 + i0;
@@ -266,7 +305,7 @@ void RealFft::Inverse(double* data, int m) const {
     Put(data, q, zq);
   }
   BitReverse(data, h);
-  Stages(data, h, true, twiddles_.get(), h);
+  Stages(data, h, true, twiddles_, h);
   const double scale = 1.0 / h;
   for (int i = 0; i < m; ++i) data[i] *= scale;
 }
@@ -288,7 +327,7 @@ void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, doub
       a[2 * p + 1] = 0.0;
     }
   }
-  Stages(a, h, false, twiddles_.get(), h);
+  Stages(a, h, false, twiddles_, h);
 
   // Split, power spectrum and the inverse's first step, pair by pair, into b;
   // then back into a in bit-reversed order for the inverse stages.
@@ -300,7 +339,7 @@ void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, doub
     b[0] = 0.5 * (p0 + ph);
     b[1] = 0.5 * (p0 - ph);
   }
-  int k = FftPowerPairsAvx2(a, b, w, reversed_.get(), reversedShift_ - Log2(h), h);
+  int k = FftPowerPairsAvx2(a, b, w, reversed_, reversedShift_ - Log2(h), h);
   for (; k <= h / 2; ++k) {
     const int q = h - k;
     Complex xk, xq;
@@ -313,7 +352,7 @@ void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, doub
     Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(k), h)), zk);
     Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(q), h)), zq);
   }
-  Stages(b, h, true, twiddles_.get(), (lags + 1) / 2);
+  Stages(b, h, true, twiddles_, (lags + 1) / 2);
   const double scale = 1.0 / h;
   for (int i = 0; i < lags; ++i) R[i] = b[i] * scale;
 }

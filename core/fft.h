@@ -4,7 +4,9 @@
 
 // Real-input FFT of power-of-two sizes, computed as a complex FFT of half the
 // size plus a split step. Twiddle factors are made once, stage by stage for
-// the largest size, and serve every smaller size unchanged.
+// the largest size, and serve every smaller size unchanged; transforms of the
+// same largest size share one copy of them in the process (read only), so
+// that encoder threads do not each keep their own.
 //
 // Packed spectrum layout for size m (h = m/2):
 //   data[0] = X[0] (real), data[1] = X[h] (real),
@@ -37,14 +39,16 @@ class RealFft {
  private:
   // Twiddles of a stage of length len (2, 4, ..., maxSize): e^(-2 pi i t / len)
   // for t < len/2, as (re, im) pairs from complex entry len/2 - 1 on.
-  const double* Stage(int len) const { return twiddles_.get() + (len - 2); }
+  const double* Stage(int len) const { return twiddles_ + (len - 2); }
   // Position of complex entry t in the bit-reversed order of h entries.
   uint32_t Reversed(uint32_t t, int h) const { return reversed_[t] >> (reversedShift_ - Log2(h)); }
   static int Log2(int h) { return 31 - __builtin_clz(static_cast<unsigned>(h)); }
   void BitReverse(double* z, int h) const;
 
+  struct Tables;
   int maxSize_ = 0;
   int reversedShift_ = 0;  // log2 of the entries of reversed_
-  std::unique_ptr<double[]> twiddles_;
-  std::unique_ptr<uint32_t[]> reversed_;  // bit reversal for maxSize / 2 entries
+  std::shared_ptr<const Tables> tables_;
+  const double* twiddles_ = nullptr;
+  const uint32_t* reversed_ = nullptr;  // bit reversal for maxSize / 2 entries
 };
