@@ -73,9 +73,16 @@ def bytes_written_through_fifo(w, args):
     fifo = w.file("out.fifo")
     os.mkfifo(fifo)
     count = [0]
+    # Both ends are opened here before the run, so that neither open can wait
+    # for the other side: the reader without blocking, then a writer of our
+    # own that keeps the reader from seeing an end before the run has
+    # finished, whether or not the run opens its output at all.
+    rfd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    wfd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    os.set_blocking(rfd, True)
 
     def drain():
-        with open(fifo, "rb") as f:
+        with os.fdopen(rfd, "rb") as f:
             while True:
                 chunk = f.read(1 << 16)
                 if not chunk:
@@ -84,14 +91,11 @@ def bytes_written_through_fifo(w, args):
 
     t = threading.Thread(target=drain)
     t.start()
-    rc, _, err = w.run(args + [fifo])
-    # A run refused before it opened its output leaves the reader waiting
-    # for a writer: be that writer.
     try:
-        os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
-    except OSError:
-        pass  # the reader has already seen the run's end
-    t.join()
+        rc, _, err = w.run(args + [fifo])
+    finally:
+        os.close(wfd)  # the last writer gone: the reader sees the end
+        t.join()
     os.remove(fifo)
     return rc, err, count[0]
 
