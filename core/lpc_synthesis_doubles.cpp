@@ -7,14 +7,15 @@
 #if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
-// The prediction of sample i is 2^19 + sum cof[j-1] x[i-j]. With every
-// |x| < B, where sum |cof| * (B - 1) < 2^50 and B <= 2^24, each product and
-// each partial sum, in any order, is an integer below 2^53 in magnitude, so
-// fused multiply-adds in doubles make it exactly, and so with the
-// coefficients scaled by 2^-20 (a change of exponent only): the scaled sum s
-// is a multiple of 2^-20 below 2^30, and e - s, below 2^32, is exact too.
-// The new sample e - floor(s) = ceil(e - s) is then exact and, while it
-// stays below B, needs no wrap to 32 bits. Each batch checks its new
+// The prediction of sample i is s = 2^19 + sum cof[j-1] x[i-j], and the new
+// sample e - floor(s 2^-20) = ceil(e - s 2^-20). With every |x| < B, where
+// sum |cof| * (B - 1) < 2^52 and B <= 2^24, that is made in doubles exactly:
+// in units of 2^-20 the terms are e 2^20 (at most 2^51 in magnitude), 2^19 and
+// the integer products, so every partial sum, in any order, is an integer
+// below 2^51 + 2^19 + 2^52 < 2^53, and the fused multiply-adds make them
+// exactly with the coefficients scaled by 2^-20 (a change of exponent only).
+// The sum is then the prediction itself (no wrap modulo 2^64), and a new
+// sample below B needs no wrap to 32 bits either. Each batch checks its new
 // samples against B and stops before writing any where one is not.
 //
 // The samples, history and those made so far, are kept as doubles in a
@@ -37,10 +38,10 @@ constexpr int kLanes = 4;          // doubles per vector
 constexpr int kChunk = 1024;       // outputs per fill of the doubles buffer
 constexpr int kLead = kLanes;      // buffer slots before the history, for the padding taps
 constexpr int kNarrowBits = 24;    // samples below 2^kNarrowBits ...
-constexpr int kExactBits = 50;     // ... and sum |cof| * max |x| below 2^kExactBits
+constexpr int kExactBits = 52;     // ... and sum |cof| * max |x| below 2^kExactBits
 constexpr int kBufferSize = kLead + kMaxPredictionOrder + kChunk + 2 * kBatch;
 
-// The largest B <= 2^24 with sum |cof| * (B - 1) < 2^50.
+// The largest B <= 2^24 with sum |cof| * (B - 1) < 2^52.
 uint32_t SampleBound(const int32_t* cof, int P) {
   uint64_t sumAbs = 0;
   for (int j = 0; j < P; ++j) sumAbs += static_cast<uint64_t>(cof[j] < 0 ? -int64_t{cof[j]} : int64_t{cof[j]});
