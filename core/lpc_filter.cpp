@@ -2,6 +2,7 @@
 
 #include "core/lpc_filter_avx2.h"
 #include "core/lpc_synthesis_avx2.h"
+#include "core/lpc_synthesis_doubles.h"
 #include "core/isa.h"
 #include "core/parcor.h"
 
@@ -12,8 +13,10 @@
 //
 // Synthesis feeds each output back into the next prediction. Small orders
 // run with AVX2 where the processor has it (core/lpc_synthesis_avx2.cpp) and
-// have unrolled versions for the rest. Longer orders run eight samples at a time with AVX2
-// where the processor has it (core/lpc_filter_avx2.cpp); otherwise, and for
+// have unrolled versions for the rest. Longer orders run eight samples at a time: in
+// doubles on an x86-64-v3 processor while the samples are narrow enough for
+// exact sums (core/lpc_synthesis_doubles.cpp), from there on with AVX2 where
+// the processor has it (core/lpc_filter_avx2.cpp); otherwise, and for
 // the samples after the last group of eight, one sample at a time: the dot
 // product goes over the window x[i-P .. i-1] with the coefficients reversed,
 // so both operands are contiguous, and the eight most recent taps are summed
@@ -140,7 +143,8 @@ void Synthesize(int32_t* x, int n, int P, const int32_t* cof) {
     const int done = SynthesizeShortAvx2(x, n, P, cof);
     if (done < n) kFixedSynthesis[P - 1](x + done, n - done, cof);
   } else if (P <= kMaxPredictionOrder) {
-    const int done = SynthesizeLongAvx2(x, n, P, cof);
+    int done = SynthesizeLongDoubles(x, n, P, cof);
+    done += SynthesizeLongAvx2(x + done, n - done, P, cof);
     if (done < n) SynthesizeLongSerial(x + done, n - done, P, cof);
   } else {
     SynthesizeRef(x, n, P, cof);

@@ -125,6 +125,42 @@ TEST_P(KernelVariant, ShortOrderSynthesisMatchesItsReference) {
       }
 }
 
+TEST_P(KernelVariant, LongSynthesisMatchesItsReferenceWhereSamplesGrowMidBlock) {
+  // Quiet samples, then from `at` on a residual that drives the samples far
+  // out: wide residuals under valid coefficients, or a single step under
+  // full-scale ones (samples that soon wrap). The long filters sum in a
+  // narrower way while the samples are small and must hand over to the wide
+  // one there without changing a sample; a loud history starts wide.
+  IsaScope scope(Mask());
+  std::mt19937 rng(29);
+  constexpr int kHistory = 1023;
+  struct Case {
+    int P, n, at;
+    bool fullScale, loudHistory;
+  };
+  const Case cases[] = {
+      {17, 333, 0, false, false},    {24, 1000, 13, false, false},  {100, 1000, 700, false, false},
+      {257, 2601, 1285, false, false}, {1023, 2600, 1029, false, false}, {31, 1000, 3, true, false},
+      {255, 1000, 400, true, false},   {1023, 2601, 2000, true, false},  {1000, 1000, 500, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> par, cof;
+    predict_test::RandomValidCoefficients(rng, c.P, par, cof);
+    if (c.fullScale)
+      for (auto& v : cof) v = static_cast<int32_t>(rng());
+    auto buf = predict_test::RandomSignal(rng, kHistory + c.n, 12);
+    if (c.loudHistory)
+      for (int k = kHistory - c.P; k < kHistory; k += 97) buf[k] = 1 << 26;
+    if (c.fullScale) std::fill(buf.begin(), buf.end(), 0);
+    const auto wide = predict_test::RandomSignal(rng, c.n, 28);
+    for (int i = c.at; i < c.n; ++i) buf[kHistory + i] = c.fullScale ? (i == c.at) : wide[i];
+    auto fast = buf, ref = buf;
+    Synthesize(fast.data() + kHistory, c.n, c.P, cof.data());
+    SynthesizeRef(ref.data() + kHistory, c.n, c.P, cof.data());
+    ASSERT_EQ(fast, ref) << "order " << c.P << ", " << c.n << " samples, from " << c.at;
+  }
+}
+
 TEST_P(KernelVariant, AutocorrelationIsTheBitsOfThePortableOne) {
   std::mt19937 rng(12);
   // Orders that fill groups of lags or leave some over, lags beyond the block.
