@@ -77,9 +77,8 @@ struct Sums {
 };
 
 ORVANE_TARGET_X86V3 inline Sums BatchSums(const double* now, const double* cd, int taps) {
-  Sums sums;
-  __m256d* acc = sums.v;
-  for (auto& a : sums.v) a = _mm256_setzero_pd();
+  __m256d acc[kGroups];
+  for (auto& a : acc) a = _mm256_setzero_pd();
   const int steps = taps / 4;  // per residue class
   for (int r = 0; r < 4; ++r) {
     int j = taps - r;  // the class's highest tap
@@ -91,6 +90,8 @@ ORVANE_TARGET_X86V3 inline Sums BatchSums(const double* now, const double* cd, i
     for (; s < steps; s += kHeld, j -= 4 * kHeld)
       HeldRound(std::make_integer_sequence<int, kHeld>(), now, cd, j, acc, v);
   }
+  Sums sums;
+  for (int g = 0; g < kGroups; ++g) sums.v[g] = acc[g];
   return sums;
 }
 
