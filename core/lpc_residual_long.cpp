@@ -24,8 +24,7 @@
 // for no more. The coefficients are padded with zeros to a multiple of 4
 // taps, the history before the oldest sample with zeros to match. Orders up
 // to kDirectOrders filter x so (ResidualDirect); the longer ones filter its
-// two phases with three filters of half the order (ResidualPairs), three
-// multiply-adds for every four.
+// four phases with nine filters of a quarter of the order (ResidualQuads).
 namespace {
 
 constexpr int kQ = kCoefPrecision;
@@ -132,103 +131,153 @@ ORVANE_TARGET_X86V3 int ResidualDirect(const int32_t* x, int n, int P, const int
   return n;
 }
 
-// The samples and the filter split into their even and odd phases: with
-// h[0] = 0, h[m] = cof[m-1], H0[l] = h[2l], H1[l] = h[2l+1], X0[k] = x[2k],
-// X1[k] = x[2k+1] and the three filters of about P/2 taps
+// The longer orders split the samples and the filter into their even and
+// odd phases: with h[0] = 0, h[m] = cof[m-1], H0[l] = h[2l], H1[l] = h[2l+1],
+// X0[k] = x[2k], X1[k] = x[2k+1] and the three filters
 //   A = H0 * X0,  B = H1 * X1,  C = (H0 + H1) * (X0 + X1)
 // (convolutions over the pair index k), the prediction sums are
-//   y[2k] = A[k] + B[k-1]   and   y[2k+1] = C[k] - A[k] - B[k]:
-// three products for every four. C is at most twice the bound of the sums,
-// still below 2^51, so every value stays an exact integer.
-constexpr int kPairTaps = ((kMaxPredictionOrder / 2 + 1) + 3) & ~3;  // most taps of a phase filter, padded
-constexpr int kPairChunk = kChunk / 2;                               // pairs per pass of the conversion
-constexpr int kPairPad = kBatch + 16;
+//   y[2k] = A[k] + B[k-1]   and   y[2k+1] = C[k] - A[k] - B[k].
+// Each of A, B and C splits the same way once more, a filter F on a signal
+// S of the pair index with their phases F0, F1 and S0, S1:
+//   (F * S)[2u] = (F0 * S0)[u] + (F1 * S1)[u-1],
+//   (F * S)[2u+1] = ((F0 + F1) * (S0 + S1))[u] - (F0 * S0)[u] - (F1 * S1)[u]:
+// nine leaf filters of about P/4 taps on the four phases Q_r[u] = x[4u + r]
+// and their sums, nine multiply-adds for every sixteen. The widest leaf sums
+// four coefficients on four samples, below 2^52, and so does every value
+// made of the leaves: all stay exact integers.
+constexpr int kLeaves = 9;
+constexpr int kQuadTaps = ((kMaxPredictionOrder / 4 + 1) + 3) & ~3;  // most taps of a leaf filter, padded
+constexpr int kQuadChunk = kChunk / 4;                               // quads per pass of the conversion
+constexpr int kQuadPad = kBatch + 16;                                // zeros after a chunk: the batches read past n
+constexpr int kQuadSize = kQuadTaps + kQuadChunk + kQuadPad;
 
-// The phases of x for the pairs k0 - taps .. k0 + count + kPairPad - taps:
-// x0[q] = X0[k0 - taps + q], x1 the same for X1, xs their sums; zeros outside x[-P .. n).
-ORVANE_TARGET_X86V3 inline void Phases(const int32_t* x, int n, int P, int k0, int taps, int count, double* x0,
-                                       double* x1, double* xs) {
-  const int total = taps + count + kPairPad;
-  const int first = 2 * (k0 - taps);  // the sample of X0 at q = 0
-  auto scalar = [&](int q) {
-    const int i = first + 2 * q;
-    x0[q] = i >= -P && i < n ? x[i] : 0.0;
-    x1[q] = i + 1 >= -P && i + 1 < n ? x[i + 1] : 0.0;
-    xs[q] = x0[q] + x1[q];
-  };
-  // pairs q .. q+3 read x[first + 2q .. first + 2q + 7], all within x[-P .. n) from lo to hi
-  const int room = n - 8 - first;
-  const int lo = -P - first > 0 ? (-P - first + 1) / 2 : 0, hi = room >= 0 ? room / 2 : -1;
-  int q = 0;
-  for (; q < lo && q < total; ++q) scalar(q);
-  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  for (; q + 4 <= total && q <= hi; q += 4) {
-    const __m256i v = _mm256_permutevar8x32_epi32(avx2::Load(x + first + 2 * q), split);
-    const __m256d e0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
-    const __m256d e1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
-    _mm256_storeu_pd(x0 + q, e0);
-    _mm256_storeu_pd(x1 + q, e1);
-    _mm256_storeu_pd(xs + q, _mm256_add_pd(e0, e1));
-  }
-  for (; q < total; ++q) scalar(q);
+// The leaves in threes, one three for each of A, B, C: (F0, S0), (F1, S1), (F0 + F1, S0 + S1).
+// Their signals from the phases q[0..3] of one quad, their filters from h[4v .. 4v+3].
+inline void LeafValues(const double* q, double* leaf) {
+  leaf[0] = q[0], leaf[1] = q[2], leaf[2] = q[0] + q[2];
+  leaf[3] = q[1], leaf[4] = q[3], leaf[5] = q[1] + q[3];
+  leaf[6] = q[0] + q[1], leaf[7] = q[2] + q[3], leaf[8] = leaf[6] + leaf[7];
 }
 
-ORVANE_TARGET_X86V3 int ResidualPairs(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
-  const int L = P / 2 + 1;  // taps of the phase filters, l = 0 .. L-1
-  const int taps = (L + 3) & ~3;
-  alignas(32) double h0[kPairTaps], h1[kPairTaps], hs[kPairTaps];
-  for (int l = 0; l < taps; ++l) {
-    h0[l] = l >= 1 && 2 * l <= P ? cof[2 * l - 1] : 0.0;
-    h1[l] = 2 * l + 1 <= P ? cof[2 * l] : 0.0;
-    hs[l] = h0[l] + h1[l];
+// sig[s][p] = leaf signal s of the quad at x + first + 4 p, for p < total;
+// zeros outside x[-P .. n).
+ORVANE_TARGET_X86V3 inline void QuadSignals(const int32_t* x, int n, int P, int first, int total,
+                                            double (*sig)[kQuadSize]) {
+  auto scalar = [&](int p) {
+    const int i = first + 4 * p;
+    double qv[4];
+    for (int r = 0; r < 4; ++r) qv[r] = i + r >= -P && i + r < n ? x[i + r] : 0.0;
+    double leaf[kLeaves];
+    LeafValues(qv, leaf);
+    for (int s = 0; s < kLeaves; ++s) sig[s][p] = leaf[s];
+  };
+  // quads p .. p+3 read x[first + 4p .. first + 4p + 15], all within x[-P .. n) from lo to hi
+  const int room = n - 16 - first;
+  const int lo = -P - first > 0 ? (-P - first + 3) / 4 : 0, hi = room >= 0 ? room / 4 : -1;
+  int p = 0;
+  for (; p < lo && p < total; ++p) scalar(p);
+  for (; p + 4 <= total && p <= hi; p += 4) {
+    const int32_t* in = x + first + 4 * p;
+    __m256d r[4];
+    for (int k = 0; k < 4; ++k) r[k] = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * k)));
+    // transposed: q[j] holds the phase j of the four quads
+    const __m256d t0 = _mm256_unpacklo_pd(r[0], r[1]), t1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const __m256d t2 = _mm256_unpacklo_pd(r[2], r[3]), t3 = _mm256_unpackhi_pd(r[2], r[3]);
+    const __m256d q0 = _mm256_permute2f128_pd(t0, t2, 0x20), q2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    const __m256d q1 = _mm256_permute2f128_pd(t1, t3, 0x20), q3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+    const __m256d s01 = _mm256_add_pd(q0, q1), s23 = _mm256_add_pd(q2, q3);
+    const __m256d leaf[kLeaves] = {q0, q2, _mm256_add_pd(q0, q2), q1, q3, _mm256_add_pd(q1, q3),
+                                   s01, s23, _mm256_add_pd(s01, s23)};
+    for (int s = 0; s < kLeaves; ++s) _mm256_storeu_pd(sig[s] + p, leaf[s]);
   }
-  alignas(32) double x0[kPairTaps + kPairChunk + kPairPad], x1[kPairTaps + kPairChunk + kPairPad],
-      xs[kPairTaps + kPairChunk + kPairPad];
-  // B[-1] = sum over l of H1[l] X1[-1-l]
-  double carry = 0.0;
-  for (int l = 0; l < L; ++l) {
-    const int i = -2 * l - 1;
-    if (2 * l + 1 <= P) carry += h1[l] * x[i];
+  for (; p < total; ++p) scalar(p);
+}
+
+ORVANE_TARGET_X86V3 int ResidualQuads(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
+  auto tap = [&](int m) { return m >= 1 && m <= P ? static_cast<double>(cof[m - 1]) : 0.0; };
+  auto sample = [&](int i) { return i >= -P && i < n ? static_cast<double>(x[i]) : 0.0; };
+  const int V = P / 4 + 1;  // taps of the leaf filters, v = 0 .. V-1
+  const int taps = (V + 3) & ~3;
+  alignas(32) double f[kLeaves][kQuadTaps];
+  for (int v = 0; v < taps; ++v) {
+    const double hv[4] = {tap(4 * v), tap(4 * v + 1), tap(4 * v + 2), tap(4 * v + 3)};
+    double leaf[kLeaves];
+    LeafValues(hv, leaf);
+    for (int s = 0; s < kLeaves; ++s) f[s][v] = leaf[s];
   }
+  // carries: (F1 * S1)[u-1] of A, B, C and B[k-1], for the first batch at u = 0, k = 0
+  double carry[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int v = 0; v < V; ++v) {
+    const int w = -1 - v;
+    const double qv[4] = {sample(4 * w), sample(4 * w + 1), sample(4 * w + 2), sample(4 * w + 3)};
+    double leaf[kLeaves];
+    LeafValues(qv, leaf);
+    for (int g = 0; g < 3; ++g) carry[g] += f[3 * g + 1][v] * leaf[3 * g + 1];
+  }
+  for (int l = 0; 2 * l + 1 <= P; ++l) carry[3] += tap(2 * l + 1) * sample(-2 * l - 1);
+  alignas(32) double sig[kLeaves][kQuadSize];
   const __m256d round = _mm256_set1_pd(static_cast<double>(1 << (kQ - 1)));
   const __m256d scale = _mm256_set1_pd(1.0 / (1 << kQ));
-  const int pairs = (n + 1) / 2;
-  for (int k0 = 0; k0 < pairs; k0 += kPairChunk) {
-    const int m = pairs - k0 < kPairChunk ? pairs - k0 : kPairChunk;
-    Phases(x, n, P, k0, taps, m, x0, x1, xs);
+  const int quads = (n + 3) / 4;
+  for (int u0 = 0; u0 < quads; u0 += kQuadChunk) {
+    const int m = quads - u0 < kQuadChunk ? quads - u0 : kQuadChunk;
+    QuadSignals(x, n, P, 4 * (u0 - taps), taps + m + kQuadPad, sig);
     for (int b = 0; b < m; b += kBatch) {
-      // the sums of pairs k0 + b + o, o < kBatch: X[k0 + b + o - l] is at taps + b + o - l
-      const int at = taps + b + 1;
-      alignas(32) double bs[kBatch + 4];
-      {
-        const Sums sb = BatchSums(x1 + at, h1, taps);
-        bs[3] = carry;
-        for (int g = 0; g < kGroups; ++g) _mm256_store_pd(bs + 4 + 4 * g, sb.v[g]);
-        carry = bs[kBatch + 3];
+      // lf[s][1 + o] = leaf s at u = u0 + b + o; lf[s][0] the carry of the F1 leaves
+      alignas(32) double lf[kLeaves][kBatch + 4];
+      for (int s = 0; s < kLeaves; ++s) {
+        const Sums sums = BatchSums(sig[s] + taps + b + 1, f[s], taps);
+        for (int g = 0; g < kGroups; ++g) _mm256_storeu_pd(&lf[s][1 + 4 * g], sums.v[g]);
       }
-      const Sums sa = BatchSums(x0 + at, h0, taps);
-      const Sums sc = BatchSums(xs + at, hs, taps);
-      const __m256d* a = sa.v;
-      const __m256d* c = sc.v;
-      int32_t part[2 * kBatch];
-      const bool whole = 2 * (k0 + b + kBatch) <= n;
-      int32_t* out = whole ? e + 2 * (k0 + b) : part;
-#pragma GCC unroll 16
-      for (int g = 0; g < kGroups; ++g) {
-        const __m256d y0 = _mm256_add_pd(_mm256_add_pd(a[g], _mm256_loadu_pd(bs + 3 + 4 * g)), round);
-        const __m256d y1 =
-            _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(c[g], a[g]), _mm256_load_pd(bs + 4 + 4 * g)), round);
-        const double* now0 = x0 + taps + b + 4 * g;
-        const double* now1 = x1 + taps + b + 4 * g;
-        const __m128i e0 =
-            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(y0, scale)), _mm256_loadu_pd(now0)));
-        const __m128i e1 =
-            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(y1, scale)), _mm256_loadu_pd(now1)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g), _mm_unpacklo_epi32(e0, e1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g + 4), _mm_unpackhi_epi32(e0, e1));
+      for (int g = 0; g < 3; ++g) {
+        lf[3 * g + 1][0] = carry[g];
+        carry[g] = lf[3 * g + 1][kBatch];
+      }
+      // A, B, C at k = 2u (even) and 2u + 1 (odd); bodd[1 + o] = B at 2u + 1, bodd[0] = B[k-1] of the first
+      alignas(32) double bodd[kBatch + 4];
+      bodd[0] = carry[3];
+      for (int o = 0; o < kBatch; o += 4) {
+        const __m256d b0 = _mm256_loadu_pd(&lf[3][1 + o]), b1 = _mm256_loadu_pd(&lf[4][1 + o]);
+        _mm256_storeu_pd(bodd + 1 + o, _mm256_sub_pd(_mm256_sub_pd(_mm256_loadu_pd(&lf[5][1 + o]), b0), b1));
+      }
+      carry[3] = bodd[kBatch];
+      int32_t part[4 * kBatch];
+      const bool whole = 4 * (u0 + b + kBatch) <= n;
+      int32_t* out = whole ? e + 4 * (u0 + b) : part;
+      for (int o = 0; o < kBatch; o += 4) {
+        const double* l = &lf[0][1 + o];  // leaf s at u0 + b + o: l[s * (kBatch + 4)]
+        constexpr int kRow = kBatch + 4;
+        const __m256d a0 = _mm256_loadu_pd(l), a1 = _mm256_loadu_pd(l + kRow), a1p = _mm256_loadu_pd(l + kRow - 1);
+        const __m256d a2 = _mm256_loadu_pd(l + 2 * kRow);
+        const __m256d b0 = _mm256_loadu_pd(l + 3 * kRow), b1p = _mm256_loadu_pd(l + 4 * kRow - 1);
+        const __m256d c0 = _mm256_loadu_pd(l + 6 * kRow), c1 = _mm256_loadu_pd(l + 7 * kRow);
+        const __m256d c1p = _mm256_loadu_pd(l + 7 * kRow - 1), c2 = _mm256_loadu_pd(l + 8 * kRow);
+        const __m256d aEven = _mm256_add_pd(a0, a1p), aOdd = _mm256_sub_pd(_mm256_sub_pd(a2, a0), a1);
+        const __m256d bEven = _mm256_add_pd(b0, b1p), bOdd = _mm256_loadu_pd(bodd + 1 + o);
+        const __m256d cEven = _mm256_add_pd(c0, c1p), cOdd = _mm256_sub_pd(_mm256_sub_pd(c2, c0), c1);
+        const __m256d y[4] = {
+            _mm256_add_pd(aEven, _mm256_loadu_pd(bodd + o)),
+            _mm256_sub_pd(_mm256_sub_pd(cEven, aEven), bEven),
+            _mm256_add_pd(aOdd, bEven),
+            _mm256_sub_pd(_mm256_sub_pd(cOdd, aOdd), bOdd),
+        };
+        const int now = taps + b + o;  // the samples Q0, Q1, Q2, Q3 are the signals 0, 3, 1, 4
+        const double* q[4] = {sig[0] + now, sig[3] + now, sig[1] + now, sig[4] + now};
+        __m128i r[4];
+        for (int k = 0; k < 4; ++k)
+          r[k] = _mm256_cvttpd_epi32(_mm256_add_pd(
+              _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(y[k], round), scale)), _mm256_loadu_pd(q[k])));
+        // r[k] holds the outputs 4u + k for four u: transposed, four outputs in a row each
+        const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpackhi_epi32(r[0], r[1]);
+        const __m128i t2 = _mm_unpacklo_epi32(r[2], r[3]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+        int32_t* dst = out + 4 * o;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi64(t0, t2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi64(t0, t2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpacklo_epi64(t1, t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm_unpackhi_epi64(t1, t3));
       }
       if (!whole)
-        for (int i = 2 * (k0 + b); i < n; ++i) e[i] = part[i - 2 * (k0 + b)];
+        for (int i = 4 * (u0 + b); i < n; ++i) e[i] = part[i - 4 * (u0 + b)];
     }
   }
   return n;
@@ -239,7 +288,7 @@ ORVANE_TARGET_X86V3 int ResidualPairs(const int32_t* x, int n, int P, const int3
 int ComputeResidualLongDoubles(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
   if (P <= kShortResidualOrder || P > kMaxPredictionOrder || n <= 0) return 0;
   if (!(IsaEnabled() & kIsaX86V3) || !lpc_doubles::ExactInDoubles(x, n, P, cof)) return 0;
-  return P <= kDirectOrders ? ResidualDirect(x, n, P, cof, e) : ResidualPairs(x, n, P, cof, e);
+  return P <= kDirectOrders ? ResidualDirect(x, n, P, cof, e) : ResidualQuads(x, n, P, cof, e);
 }
 
 #else
