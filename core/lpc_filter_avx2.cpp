@@ -1,6 +1,7 @@
 #include "core/lpc_filter_avx2.h"
 
 #include "core/isa.h"
+#include "core/lpc_residual_long.h"
 #include "core/lpc_residual_short.h"
 #include "core/parcor_table.h"
 
@@ -329,6 +330,7 @@ __attribute__((target("avx2"))) int SynthesizeBatches(int32_t* x, int n, int P, 
 
 int ComputeResidualAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
   if (P <= kShortResidualOrder) return ComputeResidualShortAvx2(x, n, P, cof, e);
+  if (const int done = ComputeResidualLongDoubles(x, n, P, cof, e)) return done;
   if (!(IsaEnabled() & kIsaAvx2) || P > kMaxPredictionOrder) return 0;
   return ResidualBatches(x, n, P, cof, e);
 }

@@ -10,7 +10,8 @@
 // processor, a build without it, or a test that forces another variant,
 // core/isa.h); the caller does the rest with the portable filters.
 
-// Residual e[0 .. done-1] of x.
+// Residual e[0 .. done-1] of x. Where the long orders' sums are made in
+// doubles (core/lpc_residual_long.h), done is n.
 int ComputeResidualAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e);
 
 // Synthesis in place.

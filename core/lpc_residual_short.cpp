@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "core/avx2_load.h"
+#include "core/lpc_doubles.h"
 
 // Eight outputs at a time, each tap across the eight: the inputs of tap j
 // for the outputs i0 .. i0+7 are the eight samples from x + i0 - j, whose
@@ -45,40 +46,10 @@ __attribute__((target("avx2"))) int ResidualFixed(const int32_t* x, int n, const
   return whole;
 }
 
-// Where the samples are narrow enough, the same sums in doubles: for
-// sum |cof| * max |x| < 2^50 every product and every partial sum (2^19
-// included) is an integer below 2^53, so the fused multiply-adds are exact
-// whatever their order and the sum is the prediction itself (no wrap
-// either); 2^-20 times it, rounded down, is its arithmetic shift by 20,
-// below 2^30 in magnitude. Four products per instruction and two such
+// Where the samples are narrow enough, the same sums in doubles, exactly
+// (core/lpc_doubles.h): four products per instruction and two such
 // instructions per cycle, against one 64-bit multiply of four per cycle.
-constexpr int kChunk = 1024;            // outputs per pass of the conversion to doubles
-constexpr int kNarrowBits = 24;         // max |x| below 2^kNarrowBits (the bound's product fits in 64 bits) ...
-constexpr int kExactBits = 50;          // ... and sum |cof| * max |x| below 2^kExactBits
-
-__attribute__((target("avx2"))) inline uint32_t MaxMagnitude(const int32_t* x, int count) {
-  __m256i m = _mm256_setzero_si256();
-  int k = 0;
-  for (; k + kBatch <= count; k += kBatch) m = _mm256_max_epu32(m, _mm256_abs_epi32(Load(x + k)));
-  alignas(32) uint32_t lanes[kBatch];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m);
-  uint32_t r = 0;
-  for (uint32_t v : lanes) r = v > r ? v : r;
-  for (; k < count; ++k) {
-    const uint32_t a = x[k] < 0 ? 0u - static_cast<uint32_t>(x[k]) : static_cast<uint32_t>(x[k]);
-    r = a > r ? a : r;
-  }
-  return r;
-}
-
-// True where the sums of x[-P .. n) with cof are exact in doubles (an
-// x86-64-v3 processor has AVX2).
-__attribute__((target("avx2"))) inline bool ExactInDoubles(const int32_t* x, int n, int P, const int32_t* cof) {
-  uint64_t sumAbs = 0;
-  for (int j = 0; j < P; ++j) sumAbs += static_cast<uint64_t>(cof[j] < 0 ? -int64_t{cof[j]} : int64_t{cof[j]});
-  const uint64_t peak = MaxMagnitude(x - P, n + P);
-  return peak < (uint64_t{1} << kNarrowBits) && sumAbs * peak < (uint64_t{1} << kExactBits);
-}
+constexpr int kChunk = 1024;  // outputs per pass of the conversion to doubles
 
 template <int P>
 ORVANE_TARGET_X86V3 int ResidualDoubles(const int32_t* x, int n, const int32_t* cof, int32_t* e) {
@@ -92,11 +63,7 @@ ORVANE_TARGET_X86V3 int ResidualDoubles(const int32_t* x, int n, const int32_t* 
     const int c1 = whole - c0 < kChunk ? whole : c0 + kChunk;
     // xd[P + k] = x[c0 + k] for k = -P .. c1 - c0 - 1
     const int32_t* src = x + c0 - P;
-    const int count = c1 - c0 + P;
-    int k = 0;
-    for (; k + 4 <= count; k += 4)
-      _mm256_store_pd(xd + k, _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
-    for (; k < count; ++k) xd[k] = src[k];
+    lpc_doubles::ToDoubles(src, c1 - c0 + P, xd);
     for (int i0 = c0; i0 < c1; i0 += kBatch) {
       const double* now = xd + P + (i0 - c0);
       __m256d lo = round, hi = round;
@@ -131,7 +98,7 @@ constexpr ResidualKernel kDoubleResidual[kShortResidualOrder] = {
 int ComputeResidualShortAvx2(const int32_t* x, int n, int P, const int32_t* cof, int32_t* e) {
   if (P < 1 || P > kShortResidualOrder) return 0;
   const unsigned isa = IsaEnabled();
-  if ((isa & kIsaX86V3) && n >= kBatch && ExactInDoubles(x, n, P, cof)) return kDoubleResidual[P - 1](x, n, cof, e);
+  if ((isa & kIsaX86V3) && n >= kBatch && lpc_doubles::ExactInDoubles(x, n, P, cof)) return kDoubleResidual[P - 1](x, n, cof, e);
   return (isa & kIsaAvx2) ? kFixedResidual[P - 1](x, n, cof, e) : 0;
 }
 

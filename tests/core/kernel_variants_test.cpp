@@ -24,6 +24,7 @@
 #include "core/levinson.h"
 #include "core/order_search_lanes.h"
 #include "core/lpc_filter.h"
+#include "core/lpc_residual_long.h"
 #include "core/magnitude_sum.h"
 #include "core/parcor.h"
 #include "core/predict_signals.h"
@@ -89,6 +90,62 @@ TEST_P(KernelVariant, PredictionFiltersMatchTheirReference) {
         Synthesize(fast.data() + kHistory, n, P, cof.data());
         SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
         ASSERT_EQ(fast, ref) << "synthesis, order " << P << ", " << n << " samples, kind " << kind;
+      }
+}
+
+TEST_P(KernelVariant, LongOrderResidualMatchesItsReferenceAtTheEdgeOfDoubles) {
+  // The long orders' sums in doubles are exact while sum |cof| * max |x| <
+  // 2^50. Samples of the largest width with coefficients that put that
+  // product just below the bound, one output's inputs lined up with the
+  // coefficients' signs so that its sum reaches it (taken in doubles where
+  // that variant runs); just at the bound; and full-scale coefficients whose
+  // product overflows 64 bits (sums far beyond what doubles hold). Orders
+  // on both sides of the change from direct taps to phases, none a multiple
+  // of the batches; lengths around the batches and across chunks.
+  IsaScope scope(Mask());
+  std::mt19937 rng(31);
+  constexpr int kHistory = 1023;
+  constexpr uint64_t kBound = uint64_t{1} << 50;
+  const bool doubles = (Mask() & kIsaX86V3) != 0;
+  enum Kind { kInside, kAtBound, kWide };
+  for (int P : {13, 14, 15, 61, 95, 96, 97, 98, 130, 257, 510, 1021, 1022, 1023})
+    for (int n : {1, 31, 33, 63, 65, 129, 1000, 2051})
+      for (Kind kind : {kInside, kAtBound, kWide}) {
+        // sum |cof| = target: just below 2^50 / peak, at or just above it, or
+        // (for the orders that can reach it) the product just above 2^64
+        constexpr int32_t peak = (1 << 24) - 1;
+        const uint64_t target = kind == kInside    ? (kBound - 1) / peak
+                                : kind == kAtBound ? (kBound + peak - 1) / peak
+                                : P >= 512         ? ~uint64_t{0} / peak + 1
+                                                   : uint64_t{INT32_MAX} * P;
+        // magnitudes about target / P, raised and lowered in pairs, random signs
+        const uint64_t base = target / P;
+        std::uniform_int_distribution<uint64_t> delta(0, base <= (1u << 30) ? base / 2 : 0);
+        std::vector<uint64_t> mag(P, base);
+        mag[0] += target % P;
+        for (int j = 1; j + 1 < P; j += 2) {
+          const uint64_t dm = delta(rng);
+          mag[j] += dm;
+          mag[j + 1] -= dm;
+        }
+        std::vector<int32_t> cof(P);
+        for (int j = 0; j < P; ++j) cof[j] = static_cast<int32_t>(rng() % 2 ? mag[j] : 0 - mag[j]);
+        std::uniform_int_distribution<int32_t> d(-peak, peak);
+        std::vector<int32_t> buf(kHistory + n);
+        for (auto& v : buf) v = d(rng);
+        buf[kHistory + n / 2] = rng() % 2 ? peak : -peak;
+        const int lined = n / 3;  // its inputs are +-peak with the signs of the coefficients
+        for (int j = 1; j <= P; ++j) buf[kHistory + lined - j] = cof[j - 1] < 0 ? -peak : peak;
+        const int32_t* x = buf.data() + kHistory;
+        std::vector<int32_t> e(n), eRef(n);
+        ComputeResidualRef(x, n, P, cof.data(), eRef.data());
+        ComputeResidual(x, n, P, cof.data(), e.data());
+        ASSERT_EQ(e, eRef) << "order " << P << ", " << n << " samples, kind " << kind;
+        if (kind == kInside && doubles) {
+          std::fill(e.begin(), e.end(), 0);
+          ASSERT_EQ(ComputeResidualLongDoubles(x, n, P, cof.data(), e.data()), n) << "order " << P;
+          ASSERT_EQ(e, eRef) << "order " << P << ", " << n << " samples, in doubles";
+        }
       }
 }
 
