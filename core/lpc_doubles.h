@@ -35,10 +35,16 @@ __attribute__((target("avx2"))) inline uint32_t MaxMagnitude(const int32_t* x, i
   return r;
 }
 
+// sum |cof[j]| over j < P (below 2^41 for P <= 1023).
+inline uint64_t CoefficientMagnitudes(const int32_t* cof, int P) {
+  uint64_t sumAbs = 0;
+  for (int j = 0; j < P; ++j) sumAbs += static_cast<uint64_t>(cof[j] < 0 ? -int64_t{cof[j]} : int64_t{cof[j]});
+  return sumAbs;
+}
+
 // True where the sums of x[-P .. n) with cof[0 .. P) are exact in doubles.
 __attribute__((target("avx2"))) inline bool ExactInDoubles(const int32_t* x, int n, int P, const int32_t* cof) {
-  uint64_t sumAbs = 0;  // below 2^41 for P <= 1023
-  for (int j = 0; j < P; ++j) sumAbs += static_cast<uint64_t>(cof[j] < 0 ? -int64_t{cof[j]} : int64_t{cof[j]});
+  const uint64_t sumAbs = CoefficientMagnitudes(cof, P);
   const uint64_t peak = MaxMagnitude(x - P, n + P);
   if (peak >= (uint64_t{1} << kNarrowBits)) return false;
   // sumAbs * peak < 2^kExactBits, without the product's overflow

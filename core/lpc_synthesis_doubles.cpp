@@ -7,6 +7,8 @@
 #if ORVANE_ISA_VARIANTS
 #include <immintrin.h>
 
+#include "core/lpc_doubles.h"
+
 // The prediction of sample i is s = 2^19 + sum cof[j-1] x[i-j], and the new
 // sample e - floor(s 2^-20) = ceil(e - s 2^-20). With every |x| < B, where
 // sum |cof| * (B - 1) < 2^52 and B <= 2^24, that is made in doubles exactly:
@@ -37,27 +39,17 @@ constexpr int kBatch = 8;
 constexpr int kLanes = 4;          // doubles per vector
 constexpr int kChunk = 1024;       // outputs per fill of the doubles buffer
 constexpr int kLead = kLanes;      // buffer slots before the history, for the padding taps
-constexpr int kNarrowBits = 24;    // samples below 2^kNarrowBits ...
-constexpr int kExactBits = 52;     // ... and sum |cof| * max |x| below 2^kExactBits
+constexpr int kNarrowBits = lpc_doubles::kNarrowBits;  // samples below 2^kNarrowBits ...
+constexpr int kExactBits = 52;  // ... and sum |cof| * max |x| below 2^kExactBits (the residual term counted in)
 constexpr int kBufferSize = kLead + kMaxPredictionOrder + kChunk + 2 * kBatch;
 
 // The largest B <= 2^24 with sum |cof| * (B - 1) < 2^52.
 uint32_t SampleBound(const int32_t* cof, int P) {
-  uint64_t sumAbs = 0;
-  for (int j = 0; j < P; ++j) sumAbs += static_cast<uint64_t>(cof[j] < 0 ? -int64_t{cof[j]} : int64_t{cof[j]});
+  const uint64_t sumAbs = lpc_doubles::CoefficientMagnitudes(cof, P);
   const uint64_t cap = uint64_t{1} << kNarrowBits;
   if (sumAbs == 0) return cap;
   const uint64_t b = ((uint64_t{1} << kExactBits) - 1) / sumAbs + 1;
   return static_cast<uint32_t>(b < cap ? b : cap);
-}
-
-bool AllBelow(const int32_t* x, int count, uint32_t bound) {
-  uint32_t peak = 0;
-  for (int k = 0; k < count; ++k) {
-    const uint32_t a = x[k] < 0 ? 0u - static_cast<uint32_t>(x[k]) : static_cast<uint32_t>(x[k]);
-    peak = a > peak ? a : peak;
-  }
-  return peak < bound;
 }
 
 // Sums of the lanes of a0 .. a3, as the lanes of the result.
@@ -182,7 +174,7 @@ ORVANE_TARGET_X86V3 int SynthesizeBatches(int32_t* x, int n, int P, const int32_
 int SynthesizeLongDoubles(int32_t* x, int n, int P, const int32_t* cof) {
   if (!(IsaEnabled() & kIsaX86V3) || P < kBatch || P > kMaxPredictionOrder || n < kBatch) return 0;
   const uint32_t bound = SampleBound(cof, P);
-  if (!AllBelow(x - P, P, bound)) return 0;
+  if (lpc_doubles::MaxMagnitude(x - P, P) >= bound) return 0;
   return SynthesizeBatches(x, n, P, cof, static_cast<double>(bound));
 }
 
