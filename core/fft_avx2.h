@@ -15,3 +15,11 @@ void FftStagePairAvx2(double* z, int h, int len, const double* w1, const double*
 // twiddles of the real size. Returns the first k left to the caller: 1 where
 // AVX2 is not in use.
 int FftPowerPairsAvx2(const double* a, double* b, const double* w, const uint32_t* reversed, int shift, int h);
+
+// Where reversed is null, b takes entry k at k (b may be a).
+
+// The radix-3 passes of the sizes 3 * 2^b (Radix3Forward, Radix3Inverse in
+// core/fft.cpp), two entries at a time. Return the first k left to the
+// caller: 0 where AVX2 is not in use.
+int FftRadix3ForwardAvx2(double* z, int q, const double* w);
+int FftRadix3InverseAvx2(const double* z, double* out, int q, const double* w, const uint32_t* reversed, int shift);
