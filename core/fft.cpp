@@ -492,9 +492,24 @@ void RealFft::PowerAutocorrelation3(const double* x, int n, int m, int lags, dou
   const double* w3 = radix3_[Log2(q)];
   double* a = work;
   double* b = work + m;
+  // The pairs z[t] = x[2t] + i x[2t+1] (zero from t = n / 2 on) into the
+  // thirds t mod 3, scattered to the bit-reversed positions of t / 3: the
+  // reads run in order and where x ends needs no test per entry.
+  const int pairs = n / 2;
   for (int r = 0; r < 3; ++r) {
     double* d = a + 2 * r * q;
-    GatherPairs(x, n, d, q, [&](int p) { return 3 * (reversed_[p] >> shift) + static_cast<uint32_t>(r); });
+    const int full = pairs > r ? (pairs - r + 2) / 3 : 0;  // the j with 3j + r < pairs
+    for (int j = 0; j < full; ++j) {
+      const uint32_t p = reversed_[j] >> shift;
+      d[2 * p] = x[2 * (3 * j + r)];
+      d[2 * p + 1] = x[2 * (3 * j + r) + 1];
+    }
+    for (int j = full; j < q; ++j) {
+      const uint32_t p = reversed_[j] >> shift;
+      d[2 * p] = 0.0;
+      d[2 * p + 1] = 0.0;
+    }
+    if ((n & 1) && pairs % 3 == r) d[2 * (reversed_[pairs / 3] >> shift)] = x[n - 1];
     Stages(d, q, false, twiddles_, q);
   }
   Radix3Forward(a, q, w3);
