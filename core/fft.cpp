@@ -227,6 +227,12 @@ ORVANE_KERNEL_BODY void StagePair(double* z, int h, int len, const double* w1, c
 // they need every output.
 template <bool kAvx2>
 ORVANE_KERNEL_BODY void StageRun(double* z, int h, int len, int last, const double* twiddles, double sign, int keep) {
+  if constexpr (kAvx2) {
+    if (len == 2 && last >= 4 && keep >= 4) {
+      FftFirstStagesAvx2(z, h, twiddles + (4 - 2), sign);
+      len = 8;
+    }
+  }
   for (; len <= last; len <<= 1) {
     if (len > 2 && 2 * len <= last && keep >= 2 * len) {
       if constexpr (kAvx2)

@@ -47,6 +47,26 @@ __attribute__((target("avx2"))) void StagePair(double* z, int h, int len, const 
     }
   }
 }
+// Stages 2 and 4 at once over the groups of four entries e0..e3: stage 2
+// makes e0 + e1, e0 - e1, e2 + e3, e2 - e3 (its twiddle is 1: no product),
+// stage 4 the butterflies of (e0 + e1, e2 + e3) with w4[0] and of
+// (e0 - e1, e2 - e3) with w4[1], as the plain stages do them.
+__attribute__((target("avx2"))) void FirstStages(double* z, int h, const double* w4, double sign) {
+  const __m256d s = _mm256_set1_pd(sign);
+  const __m256d v = _mm256_loadu_pd(w4);
+  const __m256d wr = _mm256_movedup_pd(v), wi = _mm256_mul_pd(s, _mm256_permute_pd(v, 0xF));
+  for (int base = 0; base < h; base += 4) {
+    double* p = z + 2 * base;
+    const __m256d v01 = _mm256_loadu_pd(p), v23 = _mm256_loadu_pd(p + 4);
+    const __m256d lo = _mm256_permute2f128_pd(v01, v23, 0x20), hi = _mm256_permute2f128_pd(v01, v23, 0x31);
+    const __m256d sum = _mm256_add_pd(lo, hi), dif = _mm256_sub_pd(lo, hi);  // (e0+e1, e2+e3), (e0-e1, e2-e3)
+    const __m256d a = _mm256_permute2f128_pd(sum, dif, 0x20), b = _mm256_permute2f128_pd(sum, dif, 0x31);
+    const __m256d t = Times(b, wr, wi);
+    _mm256_storeu_pd(p, _mm256_add_pd(a, t));
+    _mm256_storeu_pd(p + 4, _mm256_sub_pd(a, t));
+  }
+}
+
 __attribute__((target("avx2"), always_inline)) inline void Deinterleave(const double* p, __m256d* re, __m256d* im,
                                                                        int order) {
   const __m256d v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
@@ -176,6 +196,8 @@ void FftStagePairAvx2(double* z, int h, int len, const double* w1, const double*
   StagePair(z, h, len, w1, w2, sign);
 }
 
+void FftFirstStagesAvx2(double* z, int h, const double* w4, double sign) { FirstStages(z, h, w4, sign); }
+
 int FftPowerPairsAvx2(const double* a, double* b, const double* w, const uint32_t* reversed, int shift, int h) {
   if (!(IsaEnabled() & kIsaAvx2)) return 1;
   return PowerPairs2(a, b, w, reversed, shift, h);
@@ -194,6 +216,7 @@ int FftRadix3InverseAvx2(const double* z, double* out, int q, const double* w, c
 #else
 
 void FftStagePairAvx2(double*, int, int, const double*, const double*, double) {}
+void FftFirstStagesAvx2(double*, int, const double*, double) {}
 int FftPowerPairsAvx2(const double*, double*, const double*, const uint32_t*, int, int) { return 1; }
 int FftRadix3ForwardAvx2(double*, int, const double*) { return 0; }
 int FftRadix3InverseAvx2(const double*, double*, int, const double*, const uint32_t*, int) { return 0; }

@@ -9,6 +9,10 @@
 // called from the AVX2 variant of the stages.
 void FftStagePairAvx2(double* z, int h, int len, const double* w1, const double* w2, double sign);
 
+// Stages 2 and 4 over h entries (h a multiple of 4), w4 the twiddles of
+// stage 4. Only called from the AVX2 variant of the stages.
+void FftFirstStagesAvx2(double* z, int h, const double* w4, double sign);
+
 // The fused split, power spectrum and unsplit of RealFft::PowerAutocorrelation
 // for the pairs k, h - k from k = 1 on, four values of k at a time, from the
 // transform a into b at the bit-reversed positions reversed[.] >> shift, w the
