@@ -1,6 +1,7 @@
 #include "core/fft.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -501,21 +502,18 @@ void RealFft::PowerAutocorrelation3(const double* x, int n, int m, int lags, dou
   // The pairs z[t] = x[2t] + i x[2t+1] (zero from t = n / 2 on) into the
   // thirds t mod 3, scattered to the bit-reversed positions of t / 3: the
   // reads run in order and where x ends needs no test per entry.
+  const uint32_t* rev = reversed_;  // a local: the stores below cannot change it
   const int pairs = n / 2;
   for (int r = 0; r < 3; ++r) {
     double* d = a + 2 * r * q;
     const int full = pairs > r ? (pairs - r + 2) / 3 : 0;  // the j with 3j + r < pairs
-    for (int j = 0; j < full; ++j) {
-      const uint32_t p = reversed_[j] >> shift;
-      d[2 * p] = x[2 * (3 * j + r)];
-      d[2 * p + 1] = x[2 * (3 * j + r) + 1];
-    }
+    for (int j = 0; j < full; ++j) std::memcpy(d + 2 * (rev[j] >> shift), x + 2 * (3 * j + r), 2 * sizeof(double));
     for (int j = full; j < q; ++j) {
-      const uint32_t p = reversed_[j] >> shift;
+      const uint32_t p = rev[j] >> shift;
       d[2 * p] = 0.0;
       d[2 * p + 1] = 0.0;
     }
-    if ((n & 1) && pairs % 3 == r) d[2 * (reversed_[pairs / 3] >> shift)] = x[n - 1];
+    if ((n & 1) && pairs % 3 == r) d[2 * (rev[pairs / 3] >> shift)] = x[n - 1];
     Stages(d, q, false, twiddles_, q);
   }
   Radix3Forward(a, q, w3);
