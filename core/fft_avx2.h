@@ -16,11 +16,9 @@ void FftFirstStagesAvx2(double* z, int h, const double* w4, double sign);
 // The fused split, power spectrum and unsplit of RealFft::PowerAutocorrelation
 // for the pairs k, h - k from k = 1 on, four values of k at a time, from the
 // transform a into b at the bit-reversed positions reversed[.] >> shift, w the
-// twiddles of the real size. Returns the first k left to the caller: 1 where
-// AVX2 is not in use.
+// twiddles of the real size; where reversed is null, at k (and b may be a).
+// Returns the first k left to the caller: 1 where AVX2 is not in use.
 int FftPowerPairsAvx2(const double* a, double* b, const double* w, const uint32_t* reversed, int shift, int h);
-
-// Where reversed is null, b takes entry k at k (b may be a).
 
 // The radix-3 passes of the sizes 3 * 2^b (Radix3Forward, Radix3Inverse in
 // core/fft.cpp), two entries at a time. Return the first k left to the
