@@ -113,13 +113,9 @@ void AutocorrelateRef(const double* w, int n, int K, double* R) {
 }
 
 bool FftAutocorrelator::Init(int maxSpan) {
-  int m = 4;
-  while (m < maxSpan) {
-    if (m > (1 << 29)) return false;
-    m <<= 1;
-  }
   capacity_ = 0;
-  if (!fft_.Init(m)) return false;
+  const int m = RealFft::SizeFor(maxSpan);
+  if (m == 0 || !fft_.Init(m)) return false;
   work_.reset(new (std::nothrow) double[2 * static_cast<size_t>(m)]);
   capacity_ = work_ ? m : 0;
   return capacity_ != 0;
@@ -127,8 +123,7 @@ bool FftAutocorrelator::Init(int maxSpan) {
 
 bool FftAutocorrelator::Autocorrelate(const double* w, int n, int K, double* R) {
   if (n < 0 || K < 0 || n + K > capacity_) return false;
-  int m = 4;
-  while (m < n + K) m <<= 1;
+  const int m = RealFft::SizeFor(n + K);
   const int lags = K + 1 < n ? K + 1 : n;  // R[i] = 0 for the lags i >= n
   fft_.PowerAutocorrelation(w, n, m, lags, work_.get(), R);
   for (int i = lags; i <= K; ++i) R[i] = 0.0;

@@ -16,8 +16,9 @@ void Autocorrelate(const double* w, int n, int K, double* R);
 void AutocorrelateRef(const double* w, int n, int K, double* R);
 
 // R[0..K] through the power spectrum of the zero-padded block, for high
-// orders: M = the power of two at or above n + K, so the circular products of
-// the transform contain no wrapped terms up to lag K.
+// orders: M = the smallest size 2^a or 3 * 2^b at or above n + K
+// (RealFft::SizeFor), so the circular products of the transform contain no
+// wrapped terms up to lag K.
 class FftAutocorrelator {
  public:
   // Room for blocks with n + K up to maxSpan. False when memory cannot be had.

@@ -1,6 +1,7 @@
 #include "core/fft.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -8,11 +9,13 @@
 #include "core/fft_avx2.h"
 #include "core/isa.h"
 
-// The twiddles and the bit reversal for one largest size, made once and then
-// only read.
+// The twiddles and the bit reversal for one largest size, with the tables of
+// the sizes 3 * 2^b up to it, made once and then only read.
 struct RealFft::Tables {
   std::unique_ptr<double[]> twiddles;
   std::unique_ptr<uint32_t[]> reversed;
+  std::unique_ptr<double[]> mixed;
+  const double* radix3[32] = {};
 };
 
 namespace {
@@ -33,35 +36,75 @@ void MakeTables(int size, int log2h, double* twiddles, uint32_t* reversed) {
     reversed[t] = (reversed[t >> 1] >> 1) | (static_cast<uint32_t>(t & 1) << (log2h - 1));
 }
 
+// Values of the tables of size m = 6q (RealFft::radix3_).
+size_t Radix3Values(int q) { return 7 * static_cast<size_t>(q) + 2; }
+
+void MakeRadix3Tables(int q, double* d) {
+  const double pi = std::acos(-1.0);
+  const int h = 3 * q, m = 6 * q;
+  for (int k = 0; k < q; ++k) {
+    d[2 * k] = std::cos(2.0 * pi * k / h);
+    d[2 * k + 1] = -std::sin(2.0 * pi * k / h);
+    d[2 * q + 2 * k] = std::cos(2.0 * pi * (2 * k) / h);
+    d[2 * q + 2 * k + 1] = -std::sin(2.0 * pi * (2 * k) / h);
+  }
+  double* w = d + 4 * q;
+  for (int k = 0; k <= h / 2; ++k) {
+    w[2 * k] = std::cos(2.0 * pi * k / m);
+    w[2 * k + 1] = -std::sin(2.0 * pi * k / m);
+  }
+}
+
 }  // namespace
 
-bool RealFft::Init(int maxSize) {
-  int size = 4;
-  while (size < maxSize) {
-    if (size > (1 << 29)) return false;
-    size <<= 1;
+int RealFft::SizeFor(int span) {
+  int p = 4;
+  while (p < span) {
+    if (p > (1 << 29)) return 0;
+    p <<= 1;
   }
-  if (size == maxSize_) return true;
+  const int three = p / 4 * 3;  // the one size 3 * 2^b between p / 2 and p
+  return p >= 16 && three >= span ? three : p;
+}
+
+bool RealFft::Init(int maxSize) {
+  const int top = SizeFor(maxSize);
+  if (top == 0) return false;
+  if (top == maxSize_) return true;
   maxSize_ = 0;
   tables_.reset();
   twiddles_ = nullptr;
   reversed_ = nullptr;
+  radix3_ = nullptr;
+  // The largest size of each form up to top.
+  const bool three = (top & (top - 1)) != 0;
+  const int size = three ? top / 3 * 2 : top;
+  const int size3 = three ? top : top / 4 * 3;  // below 12: none
   const int h = size / 2;
   const int log2h = Log2(h);
-  // One set of tables per size while any transform uses it.
+  // One set of tables per largest size while any transform uses it.
   static std::mutex m;
-  static std::weak_ptr<const Tables> shared[32];
+  static std::weak_ptr<const Tables> shared[2][32];
   std::lock_guard<std::mutex> lock(m);
-  std::shared_ptr<const Tables> t = shared[log2h].lock();
+  std::shared_ptr<const Tables> t = shared[three][log2h].lock();
   if (!t) {
     try {
       std::shared_ptr<Tables> made = std::make_shared<Tables>();
       made->twiddles.reset(new (std::nothrow) double[2 * static_cast<size_t>(size)]);
       made->reversed.reset(new (std::nothrow) uint32_t[static_cast<size_t>(h)]);
-      if (!made->twiddles || !made->reversed) return false;
+      size_t values = 0;
+      for (int q = 2; 6 * q <= size3; q <<= 1) values += Radix3Values(q);
+      made->mixed.reset(new (std::nothrow) double[values > 0 ? values : 1]);
+      if (!made->twiddles || !made->reversed || !made->mixed) return false;
       MakeTables(size, log2h, made->twiddles.get(), made->reversed.get());
+      double* d = made->mixed.get();
+      for (int q = 2; 6 * q <= size3; q <<= 1) {
+        MakeRadix3Tables(q, d);
+        made->radix3[Log2(q)] = d;
+        d += Radix3Values(q);
+      }
       t = made;
-      shared[log2h] = t;
+      shared[three][log2h] = t;
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -69,8 +112,9 @@ bool RealFft::Init(int maxSize) {
   tables_ = t;
   twiddles_ = t->twiddles.get();
   reversed_ = t->reversed.get();
+  radix3_ = t->radix3;
   reversedShift_ = log2h;
-  maxSize_ = size;
+  maxSize_ = top;
   return true;
 }
 
@@ -184,6 +228,12 @@ ORVANE_KERNEL_BODY void StagePair(double* z, int h, int len, const double* w1, c
 // they need every output.
 template <bool kAvx2>
 ORVANE_KERNEL_BODY void StageRun(double* z, int h, int len, int last, const double* twiddles, double sign, int keep) {
+  if constexpr (kAvx2) {
+    if (len == 2 && last >= 4 && keep >= 4) {
+      FftFirstStagesAvx2(z, h, twiddles + (4 - 2), sign);
+      len = 8;
+    }
+  }
   for (; len <= last; len <<= 1) {
     if (len > 2 && 2 * len <= last && keep >= 2 * len) {
       if constexpr (kAvx2)
@@ -223,6 +273,64 @@ void Stages(double* z, int h, bool inverse, const double* twiddles, int keep) {
   if (IsaEnabled() & kIsaAvx2) return StagesAvx2(z, h, inverse, twiddles, keep);
 #endif
   StagesPortable(z, h, inverse, twiddles, keep);
+}
+
+// The radix-3 butterfly of (a, b, c): a + b + c, a + u b + u^2 c and
+// a + u^2 b + u c with u = e^(-2 pi i / 3) (conjugated for sign -1): with
+// s = b + c, d = b - c and t = a - s / 2 they are a + s and t -+ i sin(2 pi / 3) d.
+constexpr double kSin3 = 0.86602540378443864676;  // sin(2 pi / 3)
+
+inline void Butterfly3(double* x0, double* x1, double* x2, const double* a, const double* b, const double* c,
+                       double s3) {
+  const double sr = b[0] + c[0], si = b[1] + c[1], dr = b[0] - c[0], di = b[1] - c[1];
+  const double ur = a[0] - 0.5 * sr, ui = a[1] - 0.5 * si;
+  x0[0] = a[0] + sr;
+  x0[1] = a[1] + si;
+  x1[0] = ur + s3 * di;
+  x1[1] = ui - s3 * dr;
+  x2[0] = ur - s3 * di;
+  x2[1] = ui + s3 * dr;
+}
+
+// v times (w[0], sign w[1]), as the radix-2 butterflies form their products.
+inline void Twiddle(double* out, const double* v, const double* w, double sign) {
+  const double wr = w[0], wi = sign * w[1];
+  const double r = v[0] * wr - v[1] * wi, i = v[0] * wi + v[1] * wr;
+  out[0] = r;
+  out[1] = i;
+}
+
+// The forward transform's last pass over h = 3q entries, in place: the
+// thirds of z hold the transforms Y_0, Y_1, Y_2 of the entries 3j + r, and
+// entry k + jq of the whole is output j of the butterfly of Y_0[k], W^k Y_1[k]
+// and W^2k Y_2[k], W = e^(-2 pi i / h). w: the radix-3 twiddles (RealFft::radix3_).
+void Radix3Forward(double* z, int q, const double* w) {
+  const double* v = w + 2 * q;
+  for (int k = FftRadix3ForwardAvx2(z, q, w); k < q; ++k) {
+    double b[2], c[2];
+    Twiddle(b, z + 2 * (q + k), w + 2 * k, 1.0);
+    Twiddle(c, z + 2 * (2 * q + k), v + 2 * k, 1.0);
+    const double a[2] = {z[2 * k], z[2 * k + 1]};
+    Butterfly3(z + 2 * k, z + 2 * (q + k), z + 2 * (2 * q + k), a, b, c, kSin3);
+  }
+}
+
+// The inverse transform's first pass over h = 3q entries in natural order at
+// z: for k < q the butterfly (conjugate direction) of z[k], z[k + q],
+// z[k + 2q], its outputs j = 0, 1, 2 times conj W^jk, to third j of out at
+// the bit-reversed position of k (rev[k] >> shift). The inverse transforms of
+// q entries of the thirds then hold the entries 3t + j of the result.
+void Radix3Inverse(const double* z, double* out, int q, const double* w, const uint32_t* rev, int shift) {
+  const double* v = w + 2 * q;
+  for (int k = FftRadix3InverseAvx2(z, out, q, w, rev, shift); k < q; ++k) {
+    double x0[2], x1[2], x2[2];
+    Butterfly3(x0, x1, x2, z + 2 * k, z + 2 * (q + k), z + 2 * (2 * q + k), -kSin3);
+    const int p = static_cast<int>(rev[k] >> shift);
+    out[2 * p] = x0[0];
+    out[2 * p + 1] = x0[1];
+    Twiddle(out + 2 * (q + p), x1, w + 2 * k, -1.0);
+    Twiddle(out + 2 * (2 * q + p), x2, v + 2 * k, -1.0);
+  }
 }
 
 struct Complex {
@@ -310,15 +418,16 @@ void RealFft::Inverse(double* data, int m) const {
   for (int i = 0; i < m; ++i) data[i] *= scale;
 }
 
-void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, double* work, double* R) const {
-  const int h = m / 2;
-  double* a = work;      // the transform of x
-  double* b = work + m;  // the power spectrum's way back
-  // x as complex pairs, in bit-reversed order (gathered, so that the writes
-  // run in order).
+namespace {
+
+// The n values at x as complex pairs z[t] = x[2t] + i x[2t+1], zero-padded,
+// gathered into a[p] = z[from(p)] for p < count (so that the writes run in
+// order).
+template <class From>
+inline void GatherPairs(const double* x, int n, double* a, int count, From&& from) {
   const uint32_t pairs = static_cast<uint32_t>(n / 2);  // whole pairs x[2t], x[2t+1]
-  for (int p = 0; p < h; ++p) {
-    const uint32_t t = Reversed(static_cast<uint32_t>(p), h);
+  for (int p = 0; p < count; ++p) {
+    const uint32_t t = from(p);
     if (t < pairs) {
       a[2 * p] = x[2 * t];
       a[2 * p + 1] = x[2 * t + 1];
@@ -327,20 +436,14 @@ void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, doub
       a[2 * p + 1] = 0.0;
     }
   }
-  Stages(a, h, false, twiddles_, h);
+}
 
-  // Split, power spectrum and the inverse's first step, pair by pair, into b;
-  // then back into a in bit-reversed order for the inverse stages.
-  const double* w = Stage(m);
-  {
-    const double r0 = a[0], i0 = a[1];
-    const double x0 = r0 + i0, xh = r0 - i0;
-    const double p0 = x0 * x0, ph = xh * xh;
-    b[0] = 0.5 * (p0 + ph);
-    b[1] = 0.5 * (p0 - ph);
-  }
-  int k = FftPowerPairsAvx2(a, b, w, reversed_, reversedShift_ - Log2(h), h);
-  for (; k <= h / 2; ++k) {
+// Split, power spectrum and the inverse's first step of the pairs k, h - k
+// from k = `from` on, from the transform a into b at the positions at(k) the
+// inverse stages want; w the split's twiddles.
+template <class Pos>
+inline void PowerPairsFrom(const double* a, double* b, const double* w, int h, int from, Pos&& at) {
+  for (int k = from; k <= h / 2; ++k) {
     const int q = h - k;
     Complex xk, xq;
     Split(At(a, k), At(a, q), w[2 * k], w[2 * k + 1], &xk, &xq);
@@ -349,10 +452,86 @@ void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, doub
     Complex zk, zq;
     Unsplit(pk, pq, w[2 * k], -w[2 * k + 1], &zk, &zq);
     if (k == q) zk = zq;
-    Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(k), h)), zk);
-    Put(b, static_cast<int>(Reversed(static_cast<uint32_t>(q), h)), zq);
+    Put(b, at(k), zk);
+    Put(b, at(q), zq);
   }
+}
+
+// The pair 0, h of the same: X[0] and X[h] from the packed a[0], a[1].
+inline void PowerPairZero(const double* a, double* b) {
+  const double r0 = a[0], i0 = a[1];
+  const double x0 = r0 + i0, xh = r0 - i0;
+  const double p0 = x0 * x0, ph = xh * xh;
+  b[0] = 0.5 * (p0 + ph);
+  b[1] = 0.5 * (p0 - ph);
+}
+
+}  // namespace
+
+void RealFft::PowerAutocorrelation(const double* x, int n, int m, int lags, double* work, double* R) const {
+  if (m & (m - 1)) return PowerAutocorrelation3(x, n, m, lags, work, R);
+  const int h = m / 2;
+  double* a = work;      // the transform of x
+  double* b = work + m;  // the power spectrum's way back
+  // x as complex pairs, in bit-reversed order.
+  GatherPairs(x, n, a, h, [&](int p) { return Reversed(static_cast<uint32_t>(p), h); });
+  Stages(a, h, false, twiddles_, h);
+
+  // Split, power spectrum and the inverse's first step, pair by pair, into b
+  // in bit-reversed order for the inverse stages.
+  const double* w = Stage(m);
+  PowerPairZero(a, b);
+  const int k = FftPowerPairsAvx2(a, b, w, reversed_, reversedShift_ - Log2(h), h);
+  PowerPairsFrom(a, b, w, h, k, [&](int i) { return static_cast<int>(Reversed(static_cast<uint32_t>(i), h)); });
   Stages(b, h, true, twiddles_, (lags + 1) / 2);
   const double scale = 1.0 / h;
   for (int i = 0; i < lags; ++i) R[i] = b[i] * scale;
+}
+
+// h = 3q: the complex entries 3j + r in the three thirds r of the array, each
+// in bit-reversed order of j, go through the radix-2 stages to the three
+// transforms of q entries, which the radix-3 pass combines. The way back
+// starts with the radix-3 pass on the spectrum in natural order, and its
+// radix-2 stages end with the entries 3t + r of the result in third r.
+void RealFft::PowerAutocorrelation3(const double* x, int n, int m, int lags, double* work, double* R) const {
+  const int h = m / 2, q = h / 3;
+  const int shift = reversedShift_ - Log2(q);
+  const double* w3 = radix3_[Log2(q)];
+  double* a = work;
+  double* b = work + m;
+  // The pairs z[t] = x[2t] + i x[2t+1] (zero from t = n / 2 on) into the
+  // thirds t mod 3, scattered to the bit-reversed positions of t / 3: the
+  // reads run in order and where x ends needs no test per entry.
+  const uint32_t* rev = reversed_;  // a local: the stores below cannot change it
+  const int pairs = n / 2;
+  for (int r = 0; r < 3; ++r) {
+    double* d = a + 2 * r * q;
+    const int full = pairs > r ? (pairs - r + 2) / 3 : 0;  // the j with 3j + r < pairs
+    for (int j = 0; j < full; ++j) std::memcpy(d + 2 * (rev[j] >> shift), x + 2 * (3 * j + r), 2 * sizeof(double));
+    for (int j = full; j < q; ++j) {
+      const uint32_t p = rev[j] >> shift;
+      d[2 * p] = 0.0;
+      d[2 * p + 1] = 0.0;
+    }
+    if ((n & 1) && pairs % 3 == r) d[2 * (rev[pairs / 3] >> shift)] = x[n - 1];
+    Stages(d, q, false, twiddles_, q);
+  }
+  Radix3Forward(a, q, w3);
+
+  // Split, power spectrum and the inverse's first step in place.
+  const double* w = w3 + 4 * q;
+  PowerPairZero(a, a);
+  const int k = FftPowerPairsAvx2(a, a, w, nullptr, 0, h);
+  PowerPairsFrom(a, a, w, h, k, [](int i) { return i; });
+  Radix3Inverse(a, b, q, w3, reversed_, shift);
+  const int outputs = (lags + 1) / 2;    // complex entries t = 3u + r of the result
+  const int keep = (outputs + 2) / 3;    // u < keep in every third
+  for (int r = 0; r < 3; ++r) Stages(b + 2 * r * q, q, true, twiddles_, keep);
+  const double scale = 1.0 / h;
+  for (int t = 0; t < outputs; ++t) {
+    const int u = t / 3, r = t - 3 * u;
+    const double* e = b + 2 * (r * q + u);
+    R[2 * t] = e[0] * scale;
+    if (2 * t + 1 < lags) R[2 * t + 1] = e[1] * scale;
+  }
 }

@@ -463,12 +463,14 @@ TEST_P(KernelVariant, FftAutocorrelationIsTheBitsOfThePlainOne) {
   FftAutocorrelator ac;
   ASSERT_TRUE(ac.Init(20480 + 1023));
   // Sizes below, at and above the cache block of the stages, odd lengths,
-  // spans that are exactly a power of two, and more lags than samples.
+  // spans that are exactly a power of two or 3 * 2^b, spans padded to 3 * 2^b
+  // (12, 3072, 6144, 12288, 24576), and more lags than samples.
   const struct {
     int n, K;
   } cases[] = {{1, 1},     {2, 2},      {3, 1},      {5, 4},      {7, 100},    {64, 64},     {100, 3},
                {808, 100}, {1023, 1},   {1024, 1024}, {1500, 500}, {2047, 1023}, {4096, 1023}, {5120, 639},
-               {8191, 1},  {10240, 1023}, {20480, 1023}, {19457, 1023}, {600, 1023}};
+               {8191, 1},  {10240, 1023}, {20480, 1023}, {19457, 1023}, {600, 1023}, {12, 0},
+               {1280, 256}, {23553, 1023}, {6000, 144}};
   for (const auto& c : cases) {
     const auto w = Block(rng, c.n);
     std::vector<double> R(c.K + 1), ref(c.K + 1);

@@ -133,9 +133,12 @@ TEST(PredictFft, AutocorrelationEqualsTimeDomain) {
   std::mt19937 rng(4);
   FftAutocorrelator fa;
   ASSERT_TRUE(fa.Init(8192 + 1023));
+  // Spans padded to powers of two (1024, 16384 ...) and to 3 * 2^b (12 up to
+  // 12288, the largest prepared), some of them exactly.
   struct Case {
     int n, K;
-  } cases[] = {{808, 100}, {1000, 120}, {2048, 255}, {4096, 1023}, {8192, 1023}, {50, 200}, {3, 1}};
+  } cases[] = {{808, 100}, {1000, 120}, {2048, 255}, {4096, 1023}, {8192, 1023}, {50, 200}, {3, 1},
+               {5, 7},     {1300, 236}, {2560, 319}, {5120, 639}, {11265, 1023}, {12000, 288}};
   for (const auto& c : cases) {
     // Full-scale 24-bit samples under a window, as the order search sees them.
     const auto w = RandomBlock(rng, c.n, 8388607.0);
@@ -144,10 +147,11 @@ TEST(PredictFft, AutocorrelationEqualsTimeDomain) {
     AutocorrelateRef(w.data(), c.n, c.K, ref.data());
     for (int i = 0; i <= c.K; ++i) ASSERT_NEAR(R[i], ref[i], 1e-10 * ref[0]) << c.n << " " << c.K << " " << i;
   }
-  // Beyond the prepared span (rounded up to 16384): refused, not overrun.
+  // Beyond the prepared span (rounded up to 12288): refused, not overrun.
   std::vector<double> R(1024);
   const auto big = RandomBlock(rng, 16000, 1.0);
   EXPECT_FALSE(fa.Autocorrelate(big.data(), 16000, 1023, R.data()));
+  EXPECT_FALSE(fa.Autocorrelate(big.data(), 11300, 1000, R.data()));
 }
 
 }  // namespace
