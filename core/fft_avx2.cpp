@@ -133,7 +133,7 @@ __attribute__((target("avx2"))) int PowerPairs2(const double* a, double* b, cons
   return PowerPairs(a, b, w, h, [&](int k) { return rev[k] >> shift; });
 }
 
-// The radix-3 butterfly of core/fft.cpp, two entries at a time: x0 = a + s,
+// The radix-3 butterfly of core/fft_passes.cpp, two entries at a time: x0 = a + s,
 // x1 = (u_re + s3 d_im, u_im - s3 d_re), x2 = (u_re - s3 d_im, u_im + s3 d_re).
 __attribute__((target("avx2"), always_inline)) inline void Butterfly3(__m256d a, __m256d b, __m256d c, __m256d s3,
                                                                        __m256d* x0, __m256d* x1, __m256d* x2) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// AVX2 parts of the FFT (core/fft.cpp), the same operations as the portable
+// AVX2 parts of the FFT (core/fft.cpp, core/fft_passes.cpp), the same operations as the portable
 // loops there, so the same bits.
 
 // Stages len and 2 len of the complex transform over h entries at z (the
@@ -20,8 +20,8 @@ void FftFirstStagesAvx2(double* z, int h, const double* w4, double sign);
 // Returns the first k left to the caller: 1 where AVX2 is not in use.
 int FftPowerPairsAvx2(const double* a, double* b, const double* w, const uint32_t* reversed, int shift, int h);
 
-// The radix-3 passes of the sizes 3 * 2^b (Radix3Forward, Radix3Inverse in
-// core/fft.cpp), two entries at a time. Return the first k left to the
+// The radix-3 passes of the sizes 3 * 2^b (FftRadix3Forward, FftRadix3Inverse in
+// core/fft_passes.cpp), two entries at a time. Return the first k left to the
 // caller: 0 where AVX2 is not in use.
 int FftRadix3ForwardAvx2(double* z, int q, const double* w);
 int FftRadix3InverseAvx2(const double* z, double* out, int q, const double* w, const uint32_t* reversed, int shift);
