@@ -247,6 +247,9 @@ TEST_P(KernelVariant, ParcorConversionMatchesItsReference) {
       const bool overflowRef = ParcorToLpcRef(par.data(), P, ref.data());
       ASSERT_EQ(cof, ref) << "kind " << kind << ", order " << P;
       ASSERT_EQ(overflow, overflowRef) << "kind " << kind << ", order " << P;
+      std::vector<int32_t> unflagged(P);
+      ParcorToLpcUnflagged(par.data(), P, unflagged.data());
+      ASSERT_EQ(unflagged, ref) << "without the flag, kind " << kind << ", order " << P;
       // Step by step: the flag of every step.
       std::vector<int32_t> a(P, 0), b(P, 0);
       for (int m = 1; m <= P; ++m)
