@@ -216,14 +216,15 @@ struct ArithDecoder {
   uint32_t low = 0;
   uint32_t range = kTop + 1;  // high - low + 1
   uint32_t offset = 0;        // value - low, below range
-  uint32_t point = 0;         // the estimate u of the next symbol's point
+  BgmcPoint point{};          // the estimate u of the next symbol's point
   uint64_t next = 0;
   const uint16_t* inverses = nullptr;
 
   void Start(uint64_t pos, const BitSource& in, const BgmcSearchIndex& index) {
     inverses = index.inverse;
     offset = static_cast<uint32_t>(in.Window(pos) >> (64 - 18));
-    point = offset >> (18 - kBgmcScaleBits);  // the point itself for range 2^18
+    const uint32_t t = offset >> (18 - kBgmcScaleBits);  // the point itself for range 2^18
+    point = {t, BgmcBucketOf(t)};
     next = pos + 18;
   }
 
@@ -247,7 +248,7 @@ struct ArithDecoder {
   unsigned Decode(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
     const uint64_t window = kInside ? in.Inside(next) : in.Window(next);
-    const uint32_t u = point;
+    const uint32_t u = point.t;
     unsigned m;
     uint32_t cfBelow, cfAbove;
     if (kSearch == Search::kScan) {
@@ -256,7 +257,7 @@ struct ArithDecoder {
       cfBelow = cfd[m];
       cfAbove = cfd[m - 1];
     } else {
-      m = BgmcFindSymbol(cfd, start, bounds, u, &cfBelow, &cfAbove);
+      m = BgmcFindSymbol(cfd, start, bounds, u, point.bucket, &cfBelow, &cfAbove);
     }
     uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
     uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);

@@ -60,9 +60,9 @@ const BgmcSearchIndex& BgmcSearch();
 // table's last entry (0) at the latest. The decoder's t is below 2^14 by its
 // arithmetic; the bucket's mask only keeps the index in range whatever the
 // caller passes.
+// b: t's bucket, (t >> kBgmcBucketShift) masked to the index's range.
 inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, uint32_t t,
-                               uint32_t* below, uint32_t* above) {
-  const uint32_t b = (t >> kBgmcBucketShift) & (kBgmcBuckets - 1);
+                               uint32_t b, uint32_t* below, uint32_t* above) {
   const uint32_t pair = bounds[b];
   unsigned m = start[b] + 1u;
   *below = pair & 0xFFFFu;
@@ -73,6 +73,13 @@ inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const 
     *above = cfd[m - 1];
   }
   return m;
+}
+
+inline uint32_t BgmcBucketOf(uint32_t t) { return (t >> kBgmcBucketShift) & (kBgmcBuckets - 1); }
+
+inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, uint32_t t,
+                               uint32_t* below, uint32_t* above) {
+  return BgmcFindSymbol(cfd, start, bounds, t, BgmcBucketOf(t), below, above);
 }
 
 // The point t = ((offset << 14) | 0x3FFF) / range of the next symbol without
@@ -113,8 +120,17 @@ inline BgmcInverse BgmcInverseOf(uint32_t width, const uint16_t* inverse) {
   return {inverse[top - kBgmcInverseEntries], static_cast<unsigned>(kBgmcInverseBits + 21) - lz};
 }
 
+// The point u and its bucket (BgmcBucketOf(u)), both shifted from the one
+// product so that the bucket's load need not wait for another shift.
+struct BgmcPoint {
+  uint32_t t, bucket;
+};
+
 // inside < 2^18, code < 2^16.
-inline uint32_t BgmcNextPoint(uint32_t inside, uint32_t code, BgmcInverse inverse) {
+inline BgmcPoint BgmcNextPoint(uint32_t inside, uint32_t code, BgmcInverse inverse) {
   // (inside 2^16 + code) < 2^34 and factor < 2^16: the product fits 64 bits
-  return static_cast<uint32_t>((((uint64_t{inside} << 16) + code) * inverse.factor) >> (inverse.shift + 16));
+  const uint64_t scaled = ((uint64_t{inside} << 16) + code) * inverse.factor;
+  const unsigned shift = inverse.shift + 16;
+  return {static_cast<uint32_t>(scaled >> shift),
+          static_cast<uint32_t>(scaled >> (shift + kBgmcBucketShift)) & (kBgmcBuckets - 1)};
 }

@@ -79,7 +79,9 @@ TEST(BgmcSearch, NextPointIsTheDivisionOrAtMostSixBelow) {
         for (uint32_t code : codes) {
           const uint64_t offset = (uint64_t{inside} << shift) | (code >> (16 - shift));
           const uint32_t t = static_cast<uint32_t>(((offset << 14) | 0x3FFF) / range);
-          const uint32_t u = BgmcNextPoint(inside, code, inverse);
+          const BgmcPoint point = BgmcNextPoint(inside, code, inverse);
+          const uint32_t u = point.t;
+          if (point.bucket != BgmcBucketOf(u)) FAIL() << "bucket of " << u << ": " << point.bucket;
           if (u > t || u + 6 < t)
             FAIL() << "width " << width << " shift " << shift << " inside " << inside << " code " << code << ": "
                    << u << " vs " << t;
