@@ -90,8 +90,8 @@ inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const 
 //   u = (inside 2^16 + c) f >> (f's shift + 16)
 // where f is the inverse of the width from BgmcInverseOf, is at most t and
 // at least t - 6, whatever s is: (inside 2^16 + c) 2^(s - 16) is below
-// offset + 1, and f 2^-(its shift) below 2^14 / width, so u range is below
-// (offset + 1) 2^14, at most offset 2^14 + 0x3FFF. The inverse comes from a
+// offset + 1, and f 2^-(its shift) below 2^14 / width, so u times range is
+// below (offset + 1) 2^14: at most offset 2^14 + 0x3FFF. The inverse comes from a
 // table over the width's 12 bits below its leading one: with 2^e the weight
 // of the last of them (e < 0 for widths below 2^12, whose bits are then all
 // kept), width lies in [top 2^e, (top + 1) 2^e) for top = 2^12 .. 2^13 - 1,
@@ -108,7 +108,7 @@ inline uint16_t BgmcInverseEntry(uint32_t top) {
 
 struct BgmcInverse {
   uint32_t factor;
-  unsigned shift;  // 2^(28 + e) / 2^14
+  unsigned shift;  // 14 + e: f / 2^shift is about 2^14 / width
 };
 
 // width >= 1.
