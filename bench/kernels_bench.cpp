@@ -438,6 +438,23 @@ void BM_ParcorToLpc(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_ParcorToLpc, true)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
 BENCHMARK_TEMPLATE(BM_ParcorToLpc, false)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
 
+// The decoder's conversion, without the overflow flag.
+void BM_ParcorToLpcUnflagged(benchmark::State& state) {
+  const int P = static_cast<int>(state.range(0));
+  const auto w = Windowed(kBlock);
+  std::vector<double> R(P + 1), g(P);
+  Autocorrelate(w.data(), kBlock, P, R.data());
+  LevinsonDurbin(R.data(), P, g.data());
+  std::vector<int32_t> a(P), par(P), cof(P);
+  QuantizeParcor(g.data(), P, a.data(), par.data());
+  for (auto _ : state) {
+    ParcorToLpcUnflagged(par.data(), P, cof.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParcorToLpcUnflagged)->Arg(10)->Arg(32)->Arg(128)->Arg(1023);
+
 // ---- CRC-32 -------------------------------------------------------------------
 
 // The running CRC over a frame's PCM bytes (a 20480-sample stereo 16-bit

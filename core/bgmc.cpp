@@ -201,24 +201,30 @@ struct BitSource {
 
 // The decoder keeps the code value as its offset from low, which is what the
 // symbol search needs, and the width of the interval: renormalisation shifts
-// both by the same count and feeds the next code bits into the offset, so
-// the division of the next symbol waits only for that count. low itself is
-// kept for the count, and is below 2^17 after every symbol. The code bits
-// taken so far end at `next` - 1, 16 bits after the block's bits consumed.
+// both by the same count and feeds the next code bits into the offset. The
+// next symbol's point on the frequency scale is estimated as soon as the
+// symbol's width is known, from the offset within the new interval before
+// the shift and the code bits that follow, without waiting for the shift
+// count (core/bgmc_search.h). low itself is kept for the count, and is below
+// 2^17 after every symbol. The code bits taken so far end at `next` - 1, 16
+// bits after the block's bits consumed.
 // How the decoder finds a symbol: scanning a small alphabet, or through the
 // bucket index.
 enum class Search { kScan, kIndex };
 
 struct ArithDecoder {
   uint32_t low = 0;
-  uint32_t range = kTop + 1;  // high - low + 1 = width << shift
+  uint32_t range = kTop + 1;  // high - low + 1
   uint32_t offset = 0;        // value - low, below range
-  uint64_t recip = BgmcReciprocal(kTop + 1);  // of the width
-  unsigned shift = 0;
+  BgmcPoint point{};          // the estimate u of the next symbol's point
   uint64_t next = 0;
+  const uint16_t* inverses = nullptr;
 
-  void Start(uint64_t pos, const BitSource& in) {
+  void Start(uint64_t pos, const BitSource& in, const BgmcSearchIndex& index) {
+    inverses = index.inverse;
     offset = static_cast<uint32_t>(in.Window(pos) >> (64 - 18));
+    const uint32_t t = offset >> (18 - kBgmcScaleBits);  // the point itself for range 2^18
+    point = {t, BgmcBucketOf(t)};
     next = pos + 18;
   }
 
@@ -228,10 +234,10 @@ struct ArithDecoder {
   // = (cfd[m-1] range) >> 14 hold offset: below <= offset < above, the same
   // as the smallest m with cfd[m] <= t for t = ((offset << 14) | 0x3FFF) /
   // range. Instead of that division the search takes the estimate u of t
-  // (core/bgmc_search.h), whose reciprocal of the width is worked out while
-  // the previous symbol renormalises. u is at most t, so cfd[m] <= u <= t:
-  // offset is never below the bounds found, and when it is at or above them
-  // (a bound between u and t, rarely) m steps down.
+  // (core/bgmc_search.h) worked out at the end of the previous symbol. u is
+  // at most t, so cfd[m] <= u <= t: offset is never below the bounds found,
+  // and when it is at or above them (a bound between u and t, rarely) m
+  // steps down.
   //
   // Small alphabets (kScan) are scanned, where the branch predictor runs
   // ahead; larger ones are searched through the bucket index. Both stop at the
@@ -242,7 +248,7 @@ struct ArithDecoder {
   unsigned Decode(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, const BitSource& in) {
     // The next code bits are loaded first: their position is already known.
     const uint64_t window = kInside ? in.Inside(next) : in.Window(next);
-    const uint32_t u = BgmcPointEstimate(offset, recip, shift);
+    const uint32_t u = point.t;
     unsigned m;
     uint32_t cfBelow, cfAbove;
     if (kSearch == Search::kScan) {
@@ -251,7 +257,7 @@ struct ArithDecoder {
       cfBelow = cfd[m];
       cfAbove = cfd[m - 1];
     } else {
-      m = BgmcFindSymbol(cfd, start, bounds, u, &cfBelow, &cfAbove);
+      m = BgmcFindSymbol(cfd, start, bounds, u, point.bucket, &cfBelow, &cfAbove);
     }
     uint32_t below = static_cast<uint32_t>((uint64_t{cfBelow} * range) >> 14);
     uint32_t above = static_cast<uint32_t>((uint64_t{cfAbove} * range) >> 14);
@@ -265,11 +271,12 @@ struct ArithDecoder {
     const uint32_t lo = low + below;
     const uint32_t width = above - below;
     const uint32_t hi = lo + width - 1;
-    recip = BgmcReciprocal(width);
-    shift = BgmcRenormShift(lo, hi);
+    const uint32_t inside = offset - below;  // below width
+    point = BgmcNextPoint(inside, static_cast<uint32_t>(window >> 48), BgmcInverseOf(width, inverses));
+    const unsigned shift = BgmcRenormShift(lo, hi);
     low = static_cast<uint32_t>((uint64_t{lo} << shift) & (kHalf - 1));
     range = width << shift;
-    offset = static_cast<uint32_t>((uint64_t{offset - below} << shift) | ((window >> 1) >> (63 - shift)));
+    offset = static_cast<uint32_t>((uint64_t{inside} << shift) | ((window >> 1) >> (63 - shift)));
     next += shift;
     return m - 1;
   }
@@ -415,7 +422,7 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
   const BitSource in(r.start, r.end);
   const BgmcSearchIndex& search = BgmcSearch();
   ArithDecoder coder;
-  coder.Start(before, in);
+  coder.Start(before, in, search);
   for (int j = 0; j < S; ++j) {
     const BgmcSubBlock p = BgmcDerive(s[j], sx[j], B);
     const uint16_t* cfd = search.Reduced(p.sx, p.delta);
@@ -429,6 +436,9 @@ ORVANE_KERNEL_BODY uint64_t DecodeBody(int32_t* e, int first, const int32_t* s, 
     } else {
       const uint8_t* start = search.start[p.sx][p.delta];
       const uint32_t* bounds = search.bounds[p.sx][p.delta];
+      // Each as one register: the symbol's look-up then adds nothing to its
+      // bucket's address before the load.
+      __asm__("" : "+r"(start), "+r"(bounds));
       if (inside) {
         for (int i = begin; i < end; ++i)
           e[i] = static_cast<int32_t>(coder.Decode<Search::kIndex, true>(cfd, start, bounds, in));

@@ -7,8 +7,9 @@
 // values at a time, each value's k plain bits gathered from the data and
 // joined to its unfolded part. It does e[i .. done) for whole groups of
 // eight, stopping at a group that holds the escape symbol esc (its values
-// need the Rice-coded tails), at one whose bits would reach past the data's
-// `size` bytes at `data`, or at `end`; it advances *pos (the bit position of
+// need the Rice-coded tails), at one whose loads (up to 29 bytes from the
+// group's first) would reach past the data's `size` bytes at `data`, or at
+// `end`; it advances *pos (the bit position of
 // e[i]'s plain bits in the data) over the bits it read and returns done. It
 // returns i without doing anything for k above 25 or where AVX2 is not in
 // use (another processor, a build without it, or a test that forces another

@@ -15,6 +15,7 @@ void BuildStarts(const uint16_t* cf, int entries, uint8_t* start) {
 
 // Fills a zeroed index (too large for a thread's stack, so built in place).
 bool Build(BgmcSearchIndex& index) {
+  for (uint32_t i = 0; i < kBgmcInverseEntries; ++i) index.inverse[i] = BgmcInverseEntry(kBgmcInverseEntries + i);
   int at = 0;
   for (int sx = 0; sx < kBgmcFineSteps; ++sx) {
     const uint16_t* cf = BgmcCumFreq[sx];

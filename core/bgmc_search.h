@@ -28,6 +28,11 @@ constexpr int kBgmcIndexedDeltas = 4;
 // Room for every reduced table: at most twice the largest table per sx.
 constexpr int kBgmcReducedRoom = kBgmcFineSteps * 2 * 257;
 
+// Bits below the leading one of a width that select its inverse
+// (BgmcInverseOf below).
+constexpr int kBgmcInverseBits = 12;
+constexpr int kBgmcInverseEntries = 1 << kBgmcInverseBits;
+
 struct BgmcSearchIndex {
   // The reduced tables (BgmcMaxTable[sx] >> delta) + 2 entries each, from 16384 to 0.
   uint16_t reduced[kBgmcReducedRoom];
@@ -38,6 +43,9 @@ struct BgmcSearchIndex {
   // cfd[m - 1] << 16 | cfd[m].
   uint8_t start[kBgmcFineSteps][kBgmcIndexedDeltas][kBgmcBuckets];
   uint32_t bounds[kBgmcFineSteps][kBgmcIndexedDeltas][kBgmcBuckets];
+
+  // The inverses of the decoder's widths (BgmcInverseOf below).
+  uint16_t inverse[kBgmcInverseEntries];
 
   const uint16_t* Reduced(unsigned sx, unsigned delta) const { return reduced + reducedAt[sx][delta]; }
 };
@@ -50,12 +58,11 @@ const BgmcSearchIndex& BgmcSearch();
 // entries cfd[m] (*below) and cfd[m - 1] (*above), both taken from the
 // bucket's bounds unless the scan has to move on. The scan stops at the
 // table's last entry (0) at the latest. The decoder's t is below 2^14 by its
-// arithmetic; the mask only keeps the index in range whatever the caller
-// passes.
+// arithmetic; the bucket's mask only keeps the index in range whatever the
+// caller passes.
+// b: t's bucket, (t >> kBgmcBucketShift) masked to the index's range.
 inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, uint32_t t,
-                               uint32_t* below, uint32_t* above) {
-  t &= kBgmcScaleMax;
-  const uint32_t b = t >> kBgmcBucketShift;
+                               uint32_t b, uint32_t* below, uint32_t* above) {
   const uint32_t pair = bounds[b];
   unsigned m = start[b] + 1u;
   *below = pair & 0xFFFFu;
@@ -68,18 +75,62 @@ inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const 
   return m;
 }
 
-// The point t = ((offset << 14) | 0x3FFF) / range of the decoder without the
-// division: for range = width << shift and offset < range,
-//   BgmcPointEstimate(offset, BgmcReciprocal(width), shift)
-// is at most t and at least t - 2. The reciprocal floor(2^40 / width) is
-// short of 2^40 / width by less than one part in 2^22 (width < 2^18), which
-// with offset < 2^18 costs less than 1/256; the estimate also leaves out
-// (2^14 - 1) / range < 1. width is 4 .. 2^18 and range 2^16 + 1 .. 2^18.
-constexpr int kBgmcReciprocalBits = 40;
+inline uint32_t BgmcBucketOf(uint32_t t) { return (t >> kBgmcBucketShift) & (kBgmcBuckets - 1); }
 
-inline uint64_t BgmcReciprocal(uint32_t width) { return (uint64_t{1} << kBgmcReciprocalBits) / width; }
+inline unsigned BgmcFindSymbol(const uint16_t* cfd, const uint8_t* start, const uint32_t* bounds, uint32_t t,
+                               uint32_t* below, uint32_t* above) {
+  return BgmcFindSymbol(cfd, start, bounds, t, BgmcBucketOf(t), below, above);
+}
 
-inline uint32_t BgmcPointEstimate(uint32_t offset, uint64_t reciprocal, unsigned shift) {
-  // offset < 2^18 and reciprocal <= 2^38: the product fits 64 bits
-  return static_cast<uint32_t>((uint64_t{offset} * reciprocal) >> (kBgmcReciprocalBits - kBgmcScaleBits + shift));
+// The point t = ((offset << 14) | 0x3FFF) / range of the next symbol without
+// a division, and without waiting for the renormalisation: the symbol just
+// decoded leaves the offset `inside` (< width) within its interval, and the
+// renormalisation by s steps makes the offset inside 2^s + (the next s code
+// bits) and range = width 2^s. With c the next 16 code bits (s <= 16),
+//   u = (inside 2^16 + c) f >> (f's shift + 16)
+// where f is the inverse of the width from BgmcInverseOf, is at most t and
+// at least t - 6, whatever s is: (inside 2^16 + c) 2^(s - 16) is below
+// offset + 1, and f 2^-(its shift) below 2^14 / width, so u times range is
+// below (offset + 1) 2^14: at most offset 2^14 + 0x3FFF. The inverse comes from a
+// table over the width's 12 bits below its leading one: with 2^e the weight
+// of the last of them (e < 0 for widths below 2^12, whose bits are then all
+// kept), width lies in [top 2^e, (top + 1) 2^e) for top = 2^12 .. 2^13 - 1,
+// and the factor floor(2^28 / (top + 1)) < 2^16 is 2^(28 + e) / width less
+// at most one part in 2^12 (the bucket) and one in 2^15 (the floor): with t
+// below 2^14 that costs at most 4.5, and leaving out 0x3FFF / range and the
+// code bits past s less than 1 more. A table look-up and a product instead
+// of a division that the next symbol's search waits for. width is 4 .. 2^18.
+
+// inverse[top - 2^12] for top = 2^12 .. 2^13 - 1.
+inline uint16_t BgmcInverseEntry(uint32_t top) {
+  return static_cast<uint16_t>((uint32_t{1} << (2 * kBgmcInverseBits + 4)) / (top + 1));
+}
+
+struct BgmcInverse {
+  uint32_t factor;
+  unsigned shift;  // 14 + e: f / 2^shift is about 2^14 / width
+};
+
+// width >= 1.
+inline BgmcInverse BgmcInverseOf(uint32_t width, const uint16_t* inverse) {
+  const unsigned lz = static_cast<unsigned>(__builtin_clz(width));
+  // as a 64-bit index, so that the offset of the table's start joins the load
+  const uint64_t top = (width << lz) >> (31 - kBgmcInverseBits);
+  // e = 31 - lz - 12
+  return {inverse[top - kBgmcInverseEntries], static_cast<unsigned>(kBgmcInverseBits + 21) - lz};
+}
+
+// The point u and its bucket (BgmcBucketOf(u)), both shifted from the one
+// product so that the bucket's load need not wait for another shift.
+struct BgmcPoint {
+  uint32_t t, bucket;
+};
+
+// inside < 2^18, code < 2^16.
+inline BgmcPoint BgmcNextPoint(uint32_t inside, uint32_t code, BgmcInverse inverse) {
+  // (inside 2^16 + code) < 2^34 and factor < 2^16: the product fits 64 bits
+  const uint64_t scaled = ((uint64_t{inside} << 16) + code) * inverse.factor;
+  const unsigned shift = inverse.shift + 16;
+  return {static_cast<uint32_t>(scaled >> shift),
+          static_cast<uint32_t>(scaled >> (shift + kBgmcBucketShift)) & (kBgmcBuckets - 1)};
 }

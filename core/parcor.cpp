@@ -78,6 +78,13 @@ bool ParcorToLpc(const int32_t* par, int P, int32_t* cof) {
   return overflow;
 }
 
+void ParcorToLpcUnflagged(const int32_t* par, int P, int32_t* cof) {
+  for (int m = 1; m <= P; ++m) {
+    const int done = ParcorPairsAvx2(cof, m, par[m - 1], nullptr);
+    StepPairs(cof, m, par[m - 1], done + 1);
+  }
+}
+
 bool ParcorStepRef(int32_t* cof, int m, int32_t parM) { return StepPairs(cof, m, parM, 1); }
 
 bool ParcorToLpcRef(const int32_t* par, int P, int32_t* cof) {

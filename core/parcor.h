@@ -36,6 +36,10 @@ bool ParcorStep(int32_t* cof, int m, int32_t parM);
 // 32-bit overflow (see ParcorStep); the conversion is completed either way.
 bool ParcorToLpc(const int32_t* par, int P, int32_t* cof);
 
+// The coefficients of ParcorToLpc without looking for overflows, for the
+// decoder, which has no use for the flag: the same values in fewer operations.
+void ParcorToLpcUnflagged(const int32_t* par, int P, int32_t* cof);
+
 // Plain versions, one pair at a time: the definition the fast ones are
 // tested against.
 bool ParcorStepRef(int32_t* cof, int m, int32_t parM);

@@ -27,12 +27,14 @@ __attribute__((target("avx2"))) inline void Store(int32_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// rnd(p * v) in 32 bits for the eight lanes of v.
+// rnd(p * v) in 32 bits for the eight lanes of v: bits 20..51 of the even
+// lanes' rounded products shifted down into their low halves, of the odd
+// lanes' shifted up into their high halves.
 __attribute__((target("avx2"))) inline __m256i ScaledRounded(__m256i v, __m256i p, __m256i round) {
   const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(v, p), round), kQ);
   const __m256i odd =
-      _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(v, 32), p), round), kQ);
-  return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+      _mm256_slli_epi64(_mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(v, 32), p), round), 32 - kQ);
+  return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
 // Sign bits set in the lanes where a + b = sum overflowed.
@@ -40,27 +42,42 @@ __attribute__((target("avx2"))) inline __m256i AddOverflow(__m256i a, __m256i b,
   return _mm256_and_si256(_mm256_xor_si256(a, sum), _mm256_xor_si256(b, sum));
 }
 
+// The group of pairs done + 1 .. done + 8: cof[done .. done + 7] and, as
+// their partners, cof[m - done - 9 .. m - done - 2]. Both are loaded before
+// either is stored, so the two may overlap: a position in both gets the same
+// new value from each (pair j and pair m - j are the same pair).
+template <bool kFlag>
+__attribute__((target("avx2"))) inline void Group(int32_t* cof, int m, int done, __m256i p, __m256i round,
+                                                  __m256i reverse, __m256i* flags) {
+  int32_t* hiAt = cof + m - done - kGroup - 1;
+  const __m256i lo = Load(cof + done);
+  const __m256i hi = _mm256_permutevar8x32_epi32(Load(hiAt), reverse);
+  const __m256i dLo = ScaledRounded(hi, p, round);
+  const __m256i dHi = ScaledRounded(lo, p, round);
+  const __m256i t1 = _mm256_add_epi32(lo, dLo);
+  const __m256i t2 = _mm256_add_epi32(hi, dHi);
+  if (kFlag) *flags = _mm256_or_si256(*flags, _mm256_or_si256(AddOverflow(lo, dLo, t1), AddOverflow(hi, dHi, t2)));
+  Store(cof + done, t1);
+  Store(hiAt, _mm256_permutevar8x32_epi32(t2, reverse));
+}
+
+// kFlag: whether overflows are looked for.
+template <bool kFlag>
 __attribute__((target("avx2"))) int Pairs(int32_t* cof, int m, int32_t parM, bool* overflow) {
   const __m256i p = _mm256_set1_epi32(parM);
   const __m256i round = _mm256_set1_epi64x(int64_t{1} << (kQ - 1));
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   __m256i flags = _mm256_setzero_si256();
   int done = 0;
-  // The group of pairs done + 1 .. done + 8 reads and writes cof[done .. done + 7]
-  // and cof[m - done - 9 .. m - done - 2]: apart while 2 done + 16 < m.
-  for (; 2 * done + 2 * kGroup < m; done += kGroup) {
-    int32_t* hiAt = cof + m - done - kGroup - 1;
-    const __m256i lo = Load(cof + done);
-    const __m256i hi = _mm256_permutevar8x32_epi32(Load(hiAt), reverse);
-    const __m256i dLo = ScaledRounded(hi, p, round);
-    const __m256i dHi = ScaledRounded(lo, p, round);
-    const __m256i t1 = _mm256_add_epi32(lo, dLo);
-    const __m256i t2 = _mm256_add_epi32(hi, dHi);
-    flags = _mm256_or_si256(flags, _mm256_or_si256(AddOverflow(lo, dLo, t1), AddOverflow(hi, dHi, t2)));
-    Store(cof + done, t1);
-    Store(hiAt, _mm256_permutevar8x32_epi32(t2, reverse));
+  // Groups apart while 2 done + 16 < m; then m - 1 - 2 done positions are
+  // left in the middle, fewer than 16: at least 8 of them make one last
+  // group over all of them, overlapping itself.
+  for (; 2 * done + 2 * kGroup < m; done += kGroup) Group<kFlag>(cof, m, done, p, round, reverse, &flags);
+  if (m - 1 - 2 * done >= kGroup) {
+    Group<kFlag>(cof, m, done, p, round, reverse, &flags);
+    done = m / 2;
   }
-  if (_mm256_movemask_ps(_mm256_castsi256_ps(flags))) *overflow = true;
+  if (kFlag && _mm256_movemask_ps(_mm256_castsi256_ps(flags))) *overflow = true;
   return done;
 }
 
@@ -69,7 +86,7 @@ __attribute__((target("avx2"))) int Pairs(int32_t* cof, int m, int32_t parM, boo
 int ParcorPairsAvx2(int32_t* cof, int m, int32_t parM, bool* overflow) {
   constexpr int32_t kLimit = int32_t{1} << kQ;
   if (!(IsaEnabled() & kIsaAvx2) || parM >= kLimit || parM <= -kLimit) return 0;
-  return Pairs(cof, m, parM, overflow);
+  return overflow ? Pairs<true>(cof, m, parM, overflow) : Pairs<false>(cof, m, parM, nullptr);
 }
 
 #else

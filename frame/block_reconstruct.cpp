@@ -37,7 +37,7 @@ void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, in
     SynthesizeRa(x, n, order, info.parcor.data(), cof);
   } else {
     if (!lpc) {
-      ParcorToLpc(info.parcor.data(), order, cof);
+      ParcorToLpcUnflagged(info.parcor.data(), order, cof);
       lpc = cof;
     }
     Synthesize(x, n, order, lpc);

@@ -8,7 +8,7 @@
 // The residual may already lie at x (the decoder parses it there); synthesis
 // runs in place. cof and saved are scratch arrays of at least the block's order.
 // `lpc`: the block's predictor coefficients when they are already at hand
-// (ParcorToLpc of its parcor values; not for a random-access block).
+// (ParcorToLpcUnflagged of its parcor values; not for a random-access block).
 void ReconstructBlock(const BlockInfo& info, int32_t* x, int n, bool raBlock, int32_t* cof,
                       int32_t* saved, const int32_t* lpc = nullptr);
 

@@ -104,7 +104,7 @@ struct FrameDecoder::State {
     const bool normal = info.blockType == kBlockNormal;
     if (predictors && normal && !ra && info.optOrder > 0) {
       int32_t* cof = lanePredictors.data() + static_cast<size_t>(lane) * static_cast<size_t>(std::max(cfg.maxOrder, 1));
-      ParcorToLpc(info.parcor.data(), info.optOrder, cof);
+      ParcorToLpcUnflagged(info.parcor.data(), info.optOrder, cof);
       step.lpc = cof;
     }
     step.kind = RebuildStep::kBlock;

@@ -118,6 +118,42 @@ inline void StoreThreeOfFour(int32_t x, uint8_t* p) {
   std::memcpy(p, &o, 4);
 }
 
+// Every frame but the last for kC channels (one to eight): the channels'
+// pointers held in registers and the frame's stores unrolled.
+template <bool Msb, uint32_t kC>
+uint8_t* PackThreeBytesOf(const int32_t* const* ch, int64_t N, uint8_t* __restrict dst) {
+  const int32_t* c[kC];
+  for (uint32_t j = 0; j < kC; ++j) c[j] = ch[j];
+  uint8_t* p = dst;
+  for (int64_t i = 0; i + 1 < N; ++i)
+    for (uint32_t j = 0; j < kC; ++j, p += 3) StoreThreeOfFour<Msb>(c[j][i], p);
+  return p;
+}
+
+template <bool Msb>
+uint8_t* PackThreeBytesFrames(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __restrict dst) {
+  switch (C) {
+    case 3:
+      return PackThreeBytesOf<Msb, 3>(ch, N, dst);
+    case 4:
+      return PackThreeBytesOf<Msb, 4>(ch, N, dst);
+    case 5:
+      return PackThreeBytesOf<Msb, 5>(ch, N, dst);
+    case 6:
+      return PackThreeBytesOf<Msb, 6>(ch, N, dst);
+    case 7:
+      return PackThreeBytesOf<Msb, 7>(ch, N, dst);
+    case 8:
+      return PackThreeBytesOf<Msb, 8>(ch, N, dst);
+    default:
+      break;
+  }
+  uint8_t* p = dst;
+  for (int64_t i = 0; i + 1 < N; ++i)
+    for (uint32_t j = 0; j < C; ++j, p += 3) StoreThreeOfFour<Msb>(ch[j][i], p);
+  return p;
+}
+
 template <bool Msb>
 void PackThreeBytes(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __restrict dst) {
   if (N <= 0 || C == 0) return;
@@ -133,9 +169,7 @@ void PackThreeBytes(const int32_t* const* ch, uint32_t C, int64_t N, uint8_t* __
     }
     StoreThreeOfFour<Msb>(a[N - 1], dst + (N - 1) * 6);
   } else {
-    uint8_t* p = dst;
-    for (int64_t i = 0; i + 1 < N; ++i)
-      for (uint32_t j = 0; j < C; ++j, p += 3) StoreThreeOfFour<Msb>(ch[j][i], p);
+    uint8_t* p = PackThreeBytesFrames<Msb>(ch, C, N, dst);
     for (uint32_t j = 0; j + 1 < C; ++j, p += 3) StoreThreeOfFour<Msb>(ch[j][N - 1], p);
   }
   Store<3, Msb>(ch[C - 1][N - 1], dst + (N * C - 1) * 3);

@@ -61,25 +61,31 @@ TEST(BgmcSearch, PointsOffTheScaleStayInsideTheTable) {
     }
 }
 
-// Every width and shift the decoder can meet, the interval's ends and random
-// offsets inside it: the estimate is never above the divided point and at
-// most 2 below it.
-TEST(BgmcSearch, PointEstimateIsTheDivisionOrAtMostTwoBelow) {
+// Every width and renormalisation the decoder can meet, the interval's ends
+// and random offsets inside it, code bits of every kind: the estimate is
+// never above the divided point and at most 6 below it.
+TEST(BgmcSearch, NextPointIsTheDivisionOrAtMostSixBelow) {
+  const BgmcSearchIndex& index = BgmcSearch();
   std::mt19937 rng(11);
   for (uint32_t width = 4; width <= (1u << 18); ++width) {
-    const uint64_t recip = BgmcReciprocal(width);
+    const BgmcInverse inverse = BgmcInverseOf(width, index.inverse);
     for (unsigned shift = 0; shift <= 16; ++shift) {
       const uint64_t range = uint64_t{width} << shift;
       if (range <= (1u << 16)) continue;
       if (range > (1u << 18)) break;
-      uint32_t offsets[6] = {0, static_cast<uint32_t>(range - 1), static_cast<uint32_t>(range / 2)};
-      for (int i = 3; i < 6; ++i) offsets[i] = static_cast<uint32_t>(rng() % range);
-      for (uint32_t offset : offsets) {
-        const uint32_t t = static_cast<uint32_t>(((uint64_t{offset} << 14) | 0x3FFF) / range);
-        const uint32_t u = BgmcPointEstimate(offset, recip, shift);
-        if (u > t || u + 2 < t)
-          FAIL() << "width " << width << " shift " << shift << " offset " << offset << ": " << u << " vs " << t;
-      }
+      const uint32_t insides[4] = {0, width - 1, width / 2, static_cast<uint32_t>(rng() % width)};
+      const uint32_t codes[3] = {0, 0xFFFF, static_cast<uint32_t>(rng() & 0xFFFF)};
+      for (uint32_t inside : insides)
+        for (uint32_t code : codes) {
+          const uint64_t offset = (uint64_t{inside} << shift) | (code >> (16 - shift));
+          const uint32_t t = static_cast<uint32_t>(((offset << 14) | 0x3FFF) / range);
+          const BgmcPoint point = BgmcNextPoint(inside, code, inverse);
+          const uint32_t u = point.t;
+          if (point.bucket != BgmcBucketOf(u)) FAIL() << "bucket of " << u << ": " << point.bucket;
+          if (u > t || u + 6 < t)
+            FAIL() << "width " << width << " shift " << shift << " inside " << inside << " code " << code << ": "
+                   << u << " vs " << t;
+        }
     }
   }
 }

@@ -340,6 +340,9 @@ TEST_P(KernelVariant, ParcorConversionMatchesItsReference) {
       const bool overflowRef = ParcorToLpcRef(par.data(), P, ref.data());
       ASSERT_EQ(cof, ref) << "kind " << kind << ", order " << P;
       ASSERT_EQ(overflow, overflowRef) << "kind " << kind << ", order " << P;
+      std::vector<int32_t> unflagged(P);
+      ParcorToLpcUnflagged(par.data(), P, unflagged.data());
+      ASSERT_EQ(unflagged, ref) << "without the flag, kind " << kind << ", order " << P;
       // Step by step: the flag of every step.
       std::vector<int32_t> a(P, 0), b(P, 0);
       for (int m = 1; m <= P; ++m)
@@ -538,7 +541,7 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
     const int first = static_cast<int>(rng() % 4) % (n + 1);
     int32_t s[8], sx[8];
     for (int j = 0; j < 8; ++j) {
-      s[j] = static_cast<int32_t>(rng() % 20);
+      s[j] = static_cast<int32_t>(rng() % 28);  // plain bits up to 27, past the vector pass's 25
       sx[j] = static_cast<int32_t>(rng() % 16);
     }
     std::vector<int32_t> e(n);
@@ -547,7 +550,7 @@ TEST_P(KernelVariant, BgmcMatchesItsReference) {
       const int j = std::min(i / std::max(n / S, 1), S - 1);
       const int32_t scale = int32_t(1) << s[j];
       e[i] = static_cast<int32_t>(rng() % (4 * scale + 1)) - 2 * scale;
-      if (rng() % 50 == 0) e[i] *= 40;
+      if (rng() % 50 == 0 && s[j] < 20) e[i] *= 40;
     }
     std::vector<uint8_t> a(16 * n + 256, 0), b(16 * n + 256, 0);
     BitWriter wa, wb;

@@ -33,7 +33,7 @@ TEST(SamplePacking, FastMatchesReferenceOnRandomData) {
   std::mt19937 rng(42);
   // Buffers of exactly the frames' bytes: a fast path that reads past a
   // sample must stop before the last one.
-  for (uint32_t C : {1u, 2u, 3u, 6u}) {
+  for (uint32_t C : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
     for (int width = 1; width <= 4; ++width) {
       for (int msb = 0; msb <= 1; ++msb) {
         for (int64_t N : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{1000 + C}}) {
