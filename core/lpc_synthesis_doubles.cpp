@@ -74,24 +74,41 @@ ORVANE_TARGET_X86V3 inline void DotProducts(const double* rc, int taps, const do
   }
 }
 
-// The products of sample t of the previous batch with this batch's outputs
-// 0..3 and 4..7 (taps kBatch + k - t), subtracted from c0 and c1.
-struct CrossTaps {
-  __m256d taps[kBatch][2];
+// The taps of sample t of the previous batch of kSamples outputs into this
+// batch's outputs 4g .. 4g + 3: kSamples + 4g - t + (0 .. 3).
+template <int kSamples, int kGroups>
+struct CrossTapTable {
+  __m256d taps[kSamples][kGroups];
 
-  ORVANE_TARGET_X86V3 explicit CrossTaps(const double* tap) {
-    for (int t = 0; t < kBatch; ++t)
-      for (int h = 0; h < 2; ++h) {
-        const double* c = tap + kBatch + kLanes * h - t;
-        taps[t][h] = _mm256_setr_pd(c[0], c[1], c[2], c[3]);
+  ORVANE_TARGET_X86V3 explicit CrossTapTable(const double* tap) {
+    for (int t = 0; t < kSamples; ++t)
+      for (int g = 0; g < kGroups; ++g) {
+        const double* c = tap + kSamples + kLanes * g - t;
+        taps[t][g] = _mm256_setr_pd(c[0], c[1], c[2], c[3]);
       }
   }
+};
+
+// The products of sample t of the previous batch with this batch's outputs
+// 0..3 and 4..7 (taps kBatch + k - t), subtracted from c0 and c1.
+struct CrossTaps : CrossTapTable<kBatch, 2> {
+  using CrossTapTable::CrossTapTable;
 
   ORVANE_TARGET_X86V3 void Subtract(int t, __m256d y, __m256d& c0, __m256d& c1) const {
     c0 = _mm256_fnmadd_pd(y, taps[t][0], c0);
     c1 = _mm256_fnmadd_pd(y, taps[t][1], c1);
   }
 };
+
+// The 8 values of p0 and p1, each in the low lane of its own (the others are not used).
+ORVANE_TARGET_X86V3 inline void Spread(__m256d p0, __m256d p1, __m128d pre[kBatch]) {
+  const __m128d quarters[4] = {_mm256_castpd256_pd128(p0), _mm256_extractf128_pd(p0, 1), _mm256_castpd256_pd128(p1),
+                               _mm256_extractf128_pd(p1, 1)};
+  for (int q = 0; q < 4; ++q) {
+    pre[2 * q] = quarters[q];
+    pre[2 * q + 1] = _mm_unpackhi_pd(quarters[q], quarters[q]);
+  }
+}
 
 ORVANE_TARGET_X86V3 int SynthesizeBatches(int32_t* x, int n, int P, const int32_t* cof, double bound) {
   const int P4 = (P + kLanes - 1) & ~(kLanes - 1);
@@ -139,14 +156,8 @@ ORVANE_TARGET_X86V3 int SynthesizeBatches(int32_t* x, int n, int P, const int32_
       const __m256d p1 = _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(e + 1)), half),
                                                      LaneSums(a[4], a[5], a[6], a[7])),
                                        cross1);
-      // each output in the low lane of its own (the others are not used)
       __m128d pre[kBatch];
-      const __m128d quarters[4] = {_mm256_castpd256_pd128(p0), _mm256_extractf128_pd(p0, 1),
-                                   _mm256_castpd256_pd128(p1), _mm256_extractf128_pd(p1, 1)};
-      for (int q = 0; q < 4; ++q) {
-        pre[2 * q] = quarters[q];
-        pre[2 * q + 1] = _mm_unpackhi_pd(quarters[q], quarters[q]);
-      }
+      Spread(p0, p1, pre);
       // The chain, each new sample into the later ones and into the next
       // batch's sums as soon as it is made.
       __m128d y[kBatch];
@@ -169,13 +180,211 @@ ORVANE_TARGET_X86V3 int SynthesizeBatches(int32_t* x, int n, int P, const int32_
   return whole;
 }
 
+
+// The orders from kPhaseOrders split the bulk sums into the even and odd
+// phases of the samples and the filter: with h[0] = 0, h[m] = cof[m-1],
+// H0[l] = h[2l], H1[l] = h[2l+1], X0[b] = x[2b], X1[b] = x[2b+1] and the
+// three filters A = H0 * X0, B = H1 * X1, C = (H0 + H1) * (X0 + X1) over the
+// pair index, the sums of the outputs 2a and 2a + 1 are A[a] + B[a-1] and
+// C[a] - A[a] - B[a]: three multiply-adds for every four. The phases X0, X1
+// and X0 + X1 are kept beside the samples in doubles. A batch is 16
+// outputs, pairs a0 .. a0 + 7; its bulk is over the pairs below a0 - 8 (the
+// samples before the previous batch, whose pairs are written after the
+// bulk: the bulk never waits for the previous chain), the products with the
+// newer samples made as in the batches of 8, a chain of 8 outputs and then
+// the next 8. B[a0 - 1] is the previous batch's B[a0 - 1] (its pairs below
+// a0 - 16) and the products with the eight pairs since.
+//
+// Exactness: with every |x| <= M the values of A, B and their partial sums
+// are at most sum|H0| M and sum|H1| M, those of C at most 2 sum|H0 + H1| M,
+// the odd bulk C - A - B on its way at most W M with
+// W = sum|cof| + 2 sum|H0 + H1|; W M < 2^52 keeps them all exact, and the
+// rest is bounded as in the batches of 8 (sum|cof| M < 2^52).
+constexpr int kPhaseOrders = 128;
+constexpr int kPairs = 8;                    // pairs of outputs per batch
+constexpr int kPhaseBatch = 2 * kPairs;      // outputs per batch
+constexpr int kPhaseLead = kPairs;           // pair slots before the history
+constexpr int kPhaseChunk = 1024;          // outputs per fill of the phases
+constexpr int kPhaseSize = kPhaseLead + kMaxPredictionOrder / 2 + 8 + kPhaseChunk / 2 + 2 * kPairs;
+
+uint32_t PhaseSampleBound(const int32_t* cof, int P) {
+  uint64_t w = lpc_doubles::CoefficientMagnitudes(cof, P);
+  auto h = [&](int m) { return m >= 1 && m <= P ? int64_t{cof[m - 1]} : int64_t{0}; };
+  for (int l = 0; 2 * l <= P; ++l) {
+    const int64_t v = h(2 * l) + h(2 * l + 1);
+    w += 2 * static_cast<uint64_t>(v < 0 ? -v : v);
+  }
+  const uint64_t cap = uint64_t{1} << kNarrowBits;
+  if (w == 0) return cap;
+  const uint64_t b = ((uint64_t{1} << kExactBits) - 1) / w + 1;
+  return static_cast<uint32_t>(b < cap ? b : cap);
+}
+
+ORVANE_TARGET_X86V3 inline double Total(__m256d v) {
+  const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+}
+
+// The batches of 16: sample t of the first half into the second half's
+// outputs 4g .. 4g + 3 has the taps of sample t + 8 of the previous batch.
+using WideCrossTaps = CrossTapTable<kPhaseBatch, 4>;
+
+// The 8 samples of two vectors as their even and odd phases.
+ORVANE_TARGET_X86V3 inline void Phases(__m256d v0, __m256d v1, __m256d* even, __m256d* odd) {
+  *even = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8);
+  *odd = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8);
+}
+
+// The 8 values (even[k], odd[k]) interleaved: outputs 2k and 2k + 1.
+ORVANE_TARGET_X86V3 inline void Interleave(__m256d e, __m256d o, __m256d* out) {
+  const __m256d lo = _mm256_unpacklo_pd(e, o), hi = _mm256_unpackhi_pd(e, o);
+  out[0] = _mm256_permute2f128_pd(lo, hi, 0x20);
+  out[1] = _mm256_permute2f128_pd(lo, hi, 0x31);
+}
+
+ORVANE_TARGET_X86V3 int SynthesizePhases(int32_t* x, int n, int P, const int32_t* cof, double bound) {
+  const double scale = 1.0 / (1 << kQ);
+  auto h = [&](int m) { return m >= 1 && m <= P ? cof[m - 1] * scale : 0.0; };
+  const int L = P / 2;             // highest tap of the phase filters
+  const int N = L - kPairs;        // the bulk's taps l = kPairs + 1 .. L
+  const int N4 = (N + kLanes - 1) & ~(kLanes - 1);
+  const int pad = N4 - N;
+  alignas(32) double rc[3][(kMaxPredictionOrder / 2 + 2 * kLanes) & ~(kLanes - 1)];  // tap L + pad - m at m
+  for (int m = 0; m < N4; ++m) {
+    const int l = L + pad - m;
+    rc[0][m] = h(2 * l);
+    rc[1][m] = h(2 * l + 1);
+    rc[2][m] = h(2 * l) + h(2 * l + 1);
+  }
+  // H1[15 - k] for the pairs a0 - 8 + k: B[a0 + 7] from the pairs below a0 - 8 on to those below a0
+  const __m256d fix0 = _mm256_setr_pd(h(31), h(29), h(27), h(25)), fix1 = _mm256_setr_pd(h(23), h(21), h(19), h(17));
+  double tap[4 * kPhaseBatch];
+  for (int j = 0; j < 4 * kPhaseBatch; ++j) tap[j] = h(j);
+  __m128d recent[kBatch];
+  for (int j = 1; j < kBatch; ++j) recent[j] = _mm_set1_pd(tap[j]);
+  const WideCrossTaps cross(tap);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256d limit = _mm256_set1_pd(bound);
+  auto sample = [&](int i) { return i >= -P ? static_cast<double>(x[i]) : 0.0; };
+  alignas(32) double ph[3][kPhaseSize];
+  const int whole = n & ~(kPhaseBatch - 1);
+  for (int c0 = 0; c0 < whole; c0 += kPhaseChunk) {
+    const int c1 = whole - c0 < kPhaseChunk ? whole : c0 + kPhaseChunk;
+    // ph[s][q] is pair c0/2 - L - kPhaseLead + q; made up to the pairs below c0/2 - 8
+    const int base = c0 / 2 - L - kPhaseLead;
+    const int made = L + kPhaseLead - kPairs;
+    int q = 0;
+    auto pair = [&](int at) {
+      const double e = sample(2 * (base + at)), o = sample(2 * (base + at) + 1);
+      ph[0][at] = e, ph[1][at] = o, ph[2][at] = e + o;
+    };
+    for (; q < made && 2 * (base + q) < -P; ++q) pair(q);
+    for (; q + 4 <= made; q += 4) {
+      const __m128i* in = reinterpret_cast<const __m128i*>(x + 2 * (base + q));
+      __m256d e, o;
+      Phases(_mm256_cvtepi32_pd(_mm_loadu_si128(in)), _mm256_cvtepi32_pd(_mm_loadu_si128(in + 1)), &e, &o);
+      _mm256_storeu_pd(ph[0] + q, e), _mm256_storeu_pd(ph[1] + q, o), _mm256_storeu_pd(ph[2] + q, _mm256_add_pd(e, o));
+    }
+    for (; q < made; ++q) pair(q);
+    // zeros for the pairs the chunk's batches read before they are made
+    const int used = made + (c1 - c0) / 2 + kPairs;
+    for (int s = 0; s < 3; ++s)
+      for (int z = made; z < used; ++z) ph[s][z] = 0.0;
+    // B[c0/2 - 1] over the pairs below c0/2 - 8
+    double part[4] = {0.0, 0.0, 0.0, 0.0};
+    int l = kPairs;
+    for (; l + 3 <= L; l += 4)
+      for (int r = 0; r < 4; ++r) part[r] += h(2 * (l + r) + 1) * ph[1][c0 / 2 - 1 - (l + r) - base];
+    for (; l <= L; ++l) part[0] += h(2 * l + 1) * ph[1][c0 / 2 - 1 - l - base];
+    double carry = (part[0] + part[1]) + (part[2] + part[3]);
+    __m256d prev[4];  // the previous batch's samples
+    for (int g = 0; g < 4; ++g)
+      prev[g] = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + c0 - kPhaseBatch + 4 * g)));
+    __m256d cr[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (int t = 0; t < kPhaseBatch; ++t) {
+      const __m256d y = _mm256_set1_pd(x[c0 - kPhaseBatch + t]);
+      for (int g = 0; g < 4; ++g) cr[g] = _mm256_fnmadd_pd(y, cross.taps[t][g], cr[g]);
+    }
+    for (int i0 = c0; i0 < c1; i0 += kPhaseBatch) {
+      const int q0 = i0 / 2 - base;  // pair a0
+      // the bulk, over the pairs below a0 - 8, whose slots from there on are still zeros
+      __m256d sums[3][2];
+      for (int s = 0; s < 3; ++s) {
+        __m256d a[kBatch];
+        DotProducts(rc[s], N4, ph[s] + q0 - L - pad, a);
+        sums[s][0] = LaneSums(a[0], a[1], a[2], a[3]);
+        sums[s][1] = LaneSums(a[4], a[5], a[6], a[7]);
+      }
+      // the previous batch's pairs a0 - 8 .. a0 - 1 into the phases
+      __m256d e0, o0, e1, o1;
+      Phases(prev[0], prev[1], &e0, &o0);
+      Phases(prev[2], prev[3], &e1, &o1);
+      double* at = ph[0] + q0 - kPairs;
+      _mm256_storeu_pd(at, e0), _mm256_storeu_pd(at + 4, e1);
+      at = ph[1] + q0 - kPairs;
+      _mm256_storeu_pd(at, o0), _mm256_storeu_pd(at + 4, o1);
+      at = ph[2] + q0 - kPairs;
+      _mm256_storeu_pd(at, _mm256_add_pd(e0, o0)), _mm256_storeu_pd(at + 4, _mm256_add_pd(e1, o1));
+      // B[a0 - 1 .. a0 + 6]: the lanes moved up by one, the carry and B[a0 + 3] into the first
+      const __m256d bShift[2] = {
+          _mm256_blend_pd(_mm256_permute4x64_pd(sums[1][0], 0x90), _mm256_set1_pd(carry), 1),
+          _mm256_blend_pd(_mm256_permute4x64_pd(sums[1][1], 0x90), _mm256_permute4x64_pd(sums[1][0], 0xFF), 1)};
+      carry = _mm256_cvtsd_f64(_mm256_permute4x64_pd(sums[1][1], 0xFF)) +
+              Total(_mm256_fmadd_pd(fix0, o0, _mm256_mul_pd(fix1, o1)));
+      __m256d bulk[4];
+      for (int g = 0; g < 2; ++g) {
+        const __m256d ev = _mm256_add_pd(sums[0][g], bShift[g]);
+        const __m256d od = _mm256_sub_pd(_mm256_sub_pd(sums[2][g], sums[0][g]), sums[1][g]);
+        Interleave(ev, od, bulk + 2 * g);
+      }
+      __m256d p[4];
+      for (int g = 0; g < 4; ++g) {
+        const __m256d ev = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i0 + 4 * g)));
+        p[g] = _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(ev, half), bulk[g]), cr[g]);
+        cr[g] = _mm256_setzero_pd();
+      }
+#pragma GCC unroll 2
+      for (int hf = 0; hf < 2; ++hf) {
+        __m128d pre[kBatch];
+        Spread(p[2 * hf], p[2 * hf + 1], pre);
+        __m128d y[kBatch];
+#pragma GCC unroll 8
+        for (int k = 0; k < kBatch; ++k) {
+          __m128d v = pre[k];
+          for (int t = 0; t < k; ++t) v = _mm_fnmadd_sd(recent[k - t], y[t], v);
+          y[k] = _mm_round_sd(v, v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+          const __m256d b = _mm256_broadcastsd_pd(y[k]);
+          const int t = kBatch * hf + k;
+          if (hf == 0) {
+            p[2] = _mm256_fnmadd_pd(b, cross.taps[t + kBatch][0], p[2]);
+            p[3] = _mm256_fnmadd_pd(b, cross.taps[t + kBatch][1], p[3]);
+          }
+          for (int g = 0; g < 4; ++g) cr[g] = _mm256_fnmadd_pd(b, cross.taps[t][g], cr[g]);
+        }
+        prev[2 * hf] = _mm256_set_m128d(_mm_unpacklo_pd(y[2], y[3]), _mm_unpacklo_pd(y[0], y[1]));
+        prev[2 * hf + 1] = _mm256_set_m128d(_mm_unpacklo_pd(y[6], y[7]), _mm_unpacklo_pd(y[4], y[5]));
+        const __m256d out =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_and_pd(prev[2 * hf], magnitude), limit, _CMP_NLT_UQ),
+                         _mm256_cmp_pd(_mm256_and_pd(prev[2 * hf + 1], magnitude), limit, _CMP_NLT_UQ));
+        if (_mm256_movemask_pd(out)) return i0 + kBatch * hf;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i0 + kBatch * hf),
+                            _mm256_set_m128i(_mm256_cvtpd_epi32(prev[2 * hf + 1]), _mm256_cvtpd_epi32(prev[2 * hf])));
+      }
+    }
+  }
+  return whole;
+}
+
 }  // namespace
 
 int SynthesizeLongDoubles(int32_t* x, int n, int P, const int32_t* cof) {
   if (!(IsaEnabled() & kIsaX86V3) || P < kBatch || P > kMaxPredictionOrder || n < kBatch) return 0;
-  const uint32_t bound = SampleBound(cof, P);
+  const bool phases = P >= kPhaseOrders;
+  const uint32_t bound = phases ? PhaseSampleBound(cof, P) : SampleBound(cof, P);
   if (lpc_doubles::MaxMagnitude(x - P, P) >= bound) return 0;
-  return SynthesizeBatches(x, n, P, cof, static_cast<double>(bound));
+  return phases ? SynthesizePhases(x, n, P, cof, static_cast<double>(bound))
+                : SynthesizeBatches(x, n, P, cof, static_cast<double>(bound));
 }
 
 #else

@@ -199,6 +199,7 @@ TEST_P(KernelVariant, LongSynthesisMatchesItsReferenceWhereSamplesGrowMidBlock) 
       {17, 333, 0, false, false},    {24, 1000, 13, false, false},  {100, 1000, 700, false, false},
       {257, 2601, 1285, false, false}, {1023, 2600, 1029, false, false}, {31, 1000, 3, true, false},
       {255, 1000, 400, true, false},   {1023, 2601, 2000, true, false},  {1000, 1000, 500, false, true},
+      {131, 1001, 500, false, false},  {258, 999, 17, false, false},     {129, 1000, 300, true, false},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> par, cof;
@@ -215,6 +216,44 @@ TEST_P(KernelVariant, LongSynthesisMatchesItsReferenceWhereSamplesGrowMidBlock) 
     Synthesize(fast.data() + kHistory, c.n, c.P, cof.data());
     SynthesizeRef(ref.data() + kHistory, c.n, c.P, cof.data());
     ASSERT_EQ(fast, ref) << "order " << c.P << ", " << c.n << " samples, from " << c.at;
+  }
+}
+
+TEST_P(KernelVariant, LongSynthesisIsExactUpToItsSampleBound) {
+  // The long orders sum in doubles while every sample stays below
+  // B = (2^52 - 1) / W + 1, W = sum |cof| + 2 sum |cof[2l-1] + cof[2l]|
+  // (the sums of the pairs of taps). Large coefficients put B below 2^24;
+  // a history at +-M with the signs of the taps gives the first output the
+  // largest sum, and one sample of +-M' in the block: with M, M' on either
+  // side of B the result must be the signal, the wide sums taking over.
+  IsaScope scope(Mask());
+  std::mt19937 rng(31);
+  constexpr int kHistory = 1023;
+  const int n = 997;
+  for (const auto& [P, bits] : {std::pair{131, 21}, std::pair{1023, 19}}) {
+    std::vector<int32_t> cof(P);
+    std::uniform_int_distribution<int32_t> d(-(1 << bits), 1 << bits);
+    for (auto& v : cof) v = d(rng);
+    int64_t w = 0;
+    for (int j = 0; j < P; ++j) w += std::abs(int64_t{cof[j]});
+    for (int j = -1; j < P; j += 2) w += 2 * std::abs((j >= 0 ? int64_t{cof[j]} : 0) + (j + 1 < P ? cof[j + 1] : 0));
+    const int32_t B = static_cast<int32_t>(((int64_t{1} << 52) - 1) / w + 1);
+    ASSERT_LT(B, 1 << 24);
+    for (const auto& [history, peak] : {std::pair{B - 1, B - 1}, std::pair{B - 1, B}, std::pair{B - 1, -B},
+                                        std::pair{B, B - 1}, std::pair{B - 2, 1 - B}}) {
+      std::vector<int32_t> signal(kHistory + n);
+      for (int j = 1; j <= P; ++j) signal[kHistory - j] = cof[j - 1] < 0 ? -history : history;
+      std::uniform_int_distribution<int32_t> s(2 - B, B - 2);
+      for (int i = 0; i < n; ++i) signal[kHistory + i] = s(rng);
+      signal[kHistory + 613] = peak;
+      auto fast = signal;
+      ComputeResidualRef(signal.data() + kHistory, n, P, cof.data(), fast.data() + kHistory);
+      auto ref = fast;
+      Synthesize(fast.data() + kHistory, n, P, cof.data());
+      SynthesizeRef(ref.data() + kHistory, n, P, cof.data());
+      ASSERT_EQ(ref, signal) << "order " << P;
+      ASSERT_EQ(fast, signal) << "order " << P << ", history " << history << ", peak " << peak << ", bound " << B;
+    }
   }
 }
 
