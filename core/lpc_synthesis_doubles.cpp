@@ -200,7 +200,7 @@ ORVANE_TARGET_X86V3 int SynthesizeBatches(int32_t* x, int n, int P, const int32_
 // the odd bulk C - A - B on its way at most W M with
 // W = sum|cof| + 2 sum|H0 + H1|; W M < 2^52 keeps them all exact, and the
 // rest is bounded as in the batches of 8 (sum|cof| M < 2^52).
-constexpr int kPhaseOrders = 128;
+constexpr int kPhaseOrders = 192;
 constexpr int kPairs = 8;                    // pairs of outputs per batch
 constexpr int kPhaseBatch = 2 * kPairs;      // outputs per batch
 constexpr int kPhaseLead = kPairs;           // pair slots before the history

@@ -199,7 +199,7 @@ TEST_P(KernelVariant, LongSynthesisMatchesItsReferenceWhereSamplesGrowMidBlock) 
       {17, 333, 0, false, false},    {24, 1000, 13, false, false},  {100, 1000, 700, false, false},
       {257, 2601, 1285, false, false}, {1023, 2600, 1029, false, false}, {31, 1000, 3, true, false},
       {255, 1000, 400, true, false},   {1023, 2601, 2000, true, false},  {1000, 1000, 500, false, true},
-      {131, 1001, 500, false, false},  {258, 999, 17, false, false},     {129, 1000, 300, true, false},
+      {195, 1001, 500, false, false},  {258, 999, 17, false, false},     {193, 1000, 300, true, false},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> par, cof;
@@ -230,7 +230,7 @@ TEST_P(KernelVariant, LongSynthesisIsExactUpToItsSampleBound) {
   std::mt19937 rng(31);
   constexpr int kHistory = 1023;
   const int n = 997;
-  for (const auto& [P, bits] : {std::pair{131, 21}, std::pair{1023, 19}}) {
+  for (const auto& [P, bits] : {std::pair{197, 21}, std::pair{1023, 19}}) {
     std::vector<int32_t> cof(P);
     std::uniform_int_distribution<int32_t> d(-(1 << bits), 1 << bits);
     for (auto& v : cof) v = d(rng);
