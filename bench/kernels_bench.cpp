@@ -420,15 +420,22 @@ BENCHMARK_TEMPLATE(BM_SelectOrders, 4)->Arg(79)->Arg(159)->Arg(319)->Arg(639)->A
 BENCHMARK_TEMPLATE(BM_SelectOrders, 1)->Arg(79)->Arg(1023);
 
 // PARCOR to direct form, O(P^2) per block on both sides. Items are blocks.
-template <bool kFast>
-void BM_ParcorToLpc(benchmark::State& state) {
-  const int P = static_cast<int>(state.range(0));
+// The quantised PARCOR coefficients of order P of a windowed block.
+std::vector<int32_t> QuantizedParcor(int P) {
   const auto w = Windowed(kBlock);
   std::vector<double> R(P + 1), g(P);
   Autocorrelate(w.data(), kBlock, P, R.data());
   LevinsonDurbin(R.data(), P, g.data());
-  std::vector<int32_t> a(P), par(P), cof(P);
+  std::vector<int32_t> a(P), par(P);
   QuantizeParcor(g.data(), P, a.data(), par.data());
+  return par;
+}
+
+template <bool kFast>
+void BM_ParcorToLpc(benchmark::State& state) {
+  const int P = static_cast<int>(state.range(0));
+  const std::vector<int32_t> par = QuantizedParcor(P);
+  std::vector<int32_t> cof(P);
   for (auto _ : state) {
     benchmark::DoNotOptimize(kFast ? ParcorToLpc(par.data(), P, cof.data()) : ParcorToLpcRef(par.data(), P, cof.data()));
     benchmark::ClobberMemory();
@@ -441,12 +448,8 @@ BENCHMARK_TEMPLATE(BM_ParcorToLpc, false)->Arg(10)->Arg(32)->Arg(128)->Arg(1023)
 // The decoder's conversion, without the overflow flag.
 void BM_ParcorToLpcUnflagged(benchmark::State& state) {
   const int P = static_cast<int>(state.range(0));
-  const auto w = Windowed(kBlock);
-  std::vector<double> R(P + 1), g(P);
-  Autocorrelate(w.data(), kBlock, P, R.data());
-  LevinsonDurbin(R.data(), P, g.data());
-  std::vector<int32_t> a(P), par(P), cof(P);
-  QuantizeParcor(g.data(), P, a.data(), par.data());
+  const std::vector<int32_t> par = QuantizedParcor(P);
+  std::vector<int32_t> cof(P);
   for (auto _ : state) {
     ParcorToLpcUnflagged(par.data(), P, cof.data());
     benchmark::ClobberMemory();
